@@ -1,0 +1,150 @@
+// bcnews: the reader of one issue of the newsletter, in the current directory.
+//   bcnews                       in the terminal (standard input and output)
+//   bcnews --window              in a window
+//   bcnews --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "platform/frontend.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "platform/terminal/terminal.h"
+#if BCNEWS_HAVE_WINDOW
+#include "platform/window/window.h"
+#endif
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+const char kUsage[] =
+    "usage: bcnews [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
+    "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
+    "Reads the issue's files from the current directory.\n";
+
+struct Options {
+  enum Mode { Terminal, Window, Headless } mode = Terminal;
+  std::string keys, keysFile, snapDir, trace;
+  bool haveKeys = false;
+  TerminalOptions terminal;
+};
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "bcnews: %s\n%s", why.c_str(), kUsage);
+  return kUsageStatus;
+}
+
+// Returns -1 when the options are good, else the status to exit with.
+int ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    if (a == "--headless") o->mode = Options::Headless;
+    else if (a == "--window") o->mode = Options::Window;
+    else if (a == "--terminal") o->mode = Options::Terminal;
+    else if (a == "--keys") {
+      if (!value(&o->keys)) return Usage("--keys needs a script");
+      o->haveKeys = true;
+    } else if (a == "--keys-file") {
+      if (!value(&o->keysFile)) return Usage("--keys-file needs a file");
+      o->haveKeys = true;
+    } else if (a == "--snap-dir") {
+      if (!value(&o->snapDir)) return Usage("--snap-dir needs a folder");
+    } else if (a == "--trace") {
+      if (!value(&o->trace)) return Usage("--trace needs a file");
+    } else if (a == "--colours" || a == "--colors") {
+      std::string c;
+      if (!value(&c)) return Usage("--colours needs auto, 16, 256 or truecolour");
+      if (c == "auto") o->terminal.colours = TerminalColours::Auto;
+      else if (c == "16") o->terminal.colours = TerminalColours::Sixteen;
+      else if (c == "256") o->terminal.colours = TerminalColours::Cube256;
+      else if (c == "truecolour" || c == "truecolor" || c == "24bit") o->terminal.colours = TerminalColours::TrueColour;
+      else return Usage("--colours needs auto, 16, 256 or truecolour");
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      return Usage("unknown option " + a);
+    }
+  }
+  if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
+  if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
+    return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
+  return -1;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  int status = ParseOptions(argc, argv, &options);
+  if (status >= 0) return status;
+
+  std::unique_ptr<FrontEnd> frontEnd;
+  HeadlessFrontEnd* headless = nullptr;
+  std::string error;
+  if (options.mode == Options::Headless) {
+    std::string script = options.keys;
+    if (!options.keysFile.empty()) {
+      std::string more;
+      if (!ReadWholeFile(options.keysFile, &more)) return Usage("cannot read the key script " + options.keysFile);
+      script += "\n" + more;
+    }
+    HeadlessOptions h;
+    if (!ParseKeyScript(script, &h.script, &error)) return Usage(error);
+    h.snapFolder = options.snapDir;
+    h.traceFile = options.trace;
+    auto fe = std::make_unique<HeadlessFrontEnd>(std::move(h));
+    if (!fe->Open(&error)) return Usage(error);
+    headless = fe.get();
+    frontEnd = std::move(fe);
+  } else if (options.mode == Options::Window) {
+#if BCNEWS_HAVE_WINDOW
+    frontEnd = CreateWindowFrontEnd(&error);
+#else
+    error = "this bcnews was built without the window front-end (SDL2's development files were missing)";
+#endif
+  } else {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+      return Usage("standard input and output are not a terminal; use --headless or --window");
+    frontEnd = CreateTerminalFrontEnd(options.terminal, &error);
+  }
+  if (!frontEnd) {
+    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+    return 1;
+  }
+
+  PcAttachFrontEnd(frontEnd.get());
+  PcReset();
+  std::string message;
+  try {
+    status = RunProgram();
+  } catch (const PcExit& exit) {
+    status = exit.status;
+    message = exit.message;
+  }
+  if (headless) headless->Finish(status);
+  frontEnd->Close();
+  PcAttachFrontEnd(nullptr);
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  return status;
+}

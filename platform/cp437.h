@@ -1,0 +1,10 @@
+// Code page 437 glyphs as Unicode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern const char32_t kCp437[256];  // every code point lies below U+10000
+
+// The UTF-8 bytes of a byte's glyph; returns their count (1 to 3).
+size_t Cp437ToUtf8(uint8_t byte, char out[4]);

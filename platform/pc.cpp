@@ -1,0 +1,422 @@
+// The emulated PC: memory map, display and keyboard firmware, ports, palette,
+// timer and waits. Files are in pcfiles.cpp.
+#include "platform/pc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/frontend.h"
+#include "platform/vga.h"
+
+namespace {
+
+constexpr size_t kTextMemoryBytes = 65536;  // B000:0000 to BFFF:000F
+constexpr size_t kKeyQueueLength = 256;     // far more than the PC's 15: nothing typed is lost
+
+// All the PC's state, one record for the whole run; PcReset powers it on afresh.
+struct PcState {
+  HardwareProfile profile;
+  uint8_t videoMode = 3;                         // current mode: 3, 7 or 13h
+  uint16_t pageStart = 0;                        // visible page offset, bytes
+  uint8_t text[kTextMemoryBytes] = {};           // B0000h..BFFFFh: mono at 0, colour at 8000h
+  uint8_t graphics[kGraphicsBytes] = {};         // A0000h: the 256-colour screen, one byte a pixel
+  uint8_t planes[4][kGraphicsBytes] = {};        // the planar layouts' four planes
+  uint8_t palette[768] = {};                     // 256 entries of r, g, b, 0..63
+  uint8_t paletteRegisters[16] = {};             // 16-colour palette registers, rgbRGB
+  uint16_t keys[kKeyQueueLength] = {};           // keyboard queue, oldest at keyHead
+  size_t keyHead = 0, keyCount = 0;              // ring buffer; keyCount <= kKeyQueueLength
+  uint32_t keyPresses = 0;                       // every key press, modifiers included
+  uint8_t crtcIndex = 0;                         // last index written to 3B4h
+  uint8_t crtcCursorLow = 0;                     // register 0Fh of the mono controller
+  uint32_t statusReads = 0;                      // reads of 3BAh/3DAh, drive the retrace bits
+  int64_t powerOn = 0;                           // clock time of tick 0
+};
+
+PcState* State() {
+  static PcState* state = new PcState();  // large: kept off the stack, lives for the run
+  return state;
+}
+
+FrontEnd* gFrontEnd = nullptr;
+
+uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return (uint32_t(segment) * 16 + offset) & 0xFFFFF;
+}
+
+uint8_t RomByte(uint32_t address) {
+  const HardwareProfile& p = State()->profile;
+  if (address == 0xFFFFE) return p.modelByte;
+  if (address >= 0xFFFF5 && address < 0xFFFF5 + 8) return uint8_t(p.firmwareDate[address - 0xFFFF5]);
+  return 0;
+}
+
+uint8_t BiosDataByte(uint32_t offset) {
+  PcState& s = *State();
+  switch (offset) {
+    case 0x4E: return Low(s.pageStart);
+    case 0x4F: return High(s.pageStart);
+    case 0x6C: case 0x6D: case 0x6E: case 0x6F: return uint8_t(PcTicks() >> (8 * (offset - 0x6C)));
+    case 0x96: return s.profile.enhancedKeyboard ? 0x10 : 0x00;
+    default: return 0;
+  }
+}
+
+bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+// The visible page's first byte in the text memory array.
+size_t VisiblePageBase() {
+  PcState& s = *State();
+  return (s.videoMode == 7 ? 0 : 0x8000) + s.pageStart;
+}
+
+void SetMode(uint8_t mode) {
+  PcState& s = *State();
+  if (mode == 0x13) {
+    s.videoMode = 0x13;
+    std::memset(s.graphics, 0, sizeof s.graphics);
+    for (auto& plane : s.planes) std::memset(plane, 0, sizeof plane);
+    std::memcpy(s.palette, kMode13Palette, sizeof s.palette);
+    return;
+  }
+  s.videoMode = (mode == 7) ? 7 : 3;
+  size_t base = s.videoMode == 7 ? 0 : 0x8000;
+  for (size_t i = 0; i < 0x8000; i += 2) {  // the whole 32 KB of the mode's memory
+    s.text[base + i] = ' ';
+    s.text[base + i + 1] = 7;
+  }
+  s.pageStart = 0;
+}
+
+int ScreenRows() { return State()->profile.textRows; }
+
+// Display services 06h and 07h: scroll the rectangle of the visible page.
+// Coordinates are clipped to the screen; a line count of 0, or one that is not
+// below the rectangle's height, blanks the rectangle.
+void ScrollService(bool down, Registers& r) {
+  PcState& s = *State();
+  if (!IsTextMode(s.videoMode)) return;
+  int rows = ScreenRows(), cols = kTextColumns;
+  int t = High(r.cx), l = Low(r.cx), b = std::min<int>(High(r.dx), rows - 1),
+      rr = std::min<int>(Low(r.dx), cols - 1);
+  int n = Low(r.ax);
+  uint8_t attr = High(r.bx);
+  if (t > b || l > rr) return;
+  if (n > b - t) n = 0;
+  size_t base = VisiblePageBase();
+  auto cell = [&](int y, int x) -> uint8_t* {
+    size_t at = base + (size_t(y) * cols + x) * 2;
+    return at + 1 < kTextMemoryBytes ? &s.text[at] : nullptr;
+  };
+  auto copyRow = [&](int to, int from) {
+    for (int x = l; x <= rr; ++x) {
+      uint8_t *d = cell(to, x), *f = cell(from, x);
+      if (d && f) d[0] = f[0], d[1] = f[1];
+    }
+  };
+  auto blankRow = [&](int y) {
+    for (int x = l; x <= rr; ++x)
+      if (uint8_t* d = cell(y, x)) d[0] = ' ', d[1] = attr;
+  };
+  if (n == 0) {
+    for (int y = t; y <= b; ++y) blankRow(y);
+  } else if (!down) {
+    for (int y = t; y <= b - n; ++y) copyRow(y, y + n);
+    for (int y = b - n + 1; y <= b; ++y) blankRow(y);
+  } else {
+    for (int y = b; y >= t + n; --y) copyRow(y, y - n);
+    for (int y = t; y < t + n; ++y) blankRow(y);
+  }
+}
+
+// The standard keyboard services (00h, 01h) see the keyboard of 84 keys: they
+// drop the enhanced-only keystrokes and give the separate keys' words in their
+// numeric-pad form. Returns false when the keystroke is to be dropped.
+bool StandardForm(uint16_t& key) {
+  uint8_t scan = High(key), ch = Low(key);
+  if (scan == 0xE0) {  // KP Enter and KP /
+    key = Word(ch == 0x2F ? 0x35 : 0x1C, ch);
+    return true;
+  }
+  if (scan > 0x84 || ch == 0xF0) return false;
+  if (ch == 0xE0 && scan != 0) key = Word(scan, 0);
+  return true;
+}
+
+// The enhanced services (10h, 11h) give every keystroke; a character F0h
+// comes back as 00h.
+uint16_t EnhancedForm(uint16_t key) {
+  if (Low(key) == 0xF0 && High(key) != 0) return Word(High(key), 0);
+  return key;
+}
+
+void PopKey() {
+  PcState& s = *State();
+  s.keyHead = (s.keyHead + 1) % kKeyQueueLength;
+  --s.keyCount;
+}
+
+// The oldest keystroke that the service can give, dropping the ones it cannot.
+bool PeekKey(bool enhanced, uint16_t* out) {
+  PcState& s = *State();
+  while (s.keyCount > 0) {
+    uint16_t key = s.keys[s.keyHead];
+    if (enhanced) {
+      *out = EnhancedForm(key);
+      return true;
+    }
+    if (StandardForm(key)) {
+      *out = key;
+      return true;
+    }
+    PopKey();
+  }
+  return false;
+}
+
+}  // namespace
+
+HardwareProfile ProfileColourVga() { return HardwareProfile(); }
+
+HardwareProfile ProfileMonochrome() {
+  HardwareProfile p;
+  p.videoMode = 7;
+  p.enhancedAdapter = false;
+  p.combinationService = false;
+  p.monoController = true;
+  p.monoStatusToggles = false;
+  return p;
+}
+
+HardwareProfile ProfileOldColour() {
+  HardwareProfile p;
+  p.rowService = false;
+  p.enhancedAdapter = false;
+  p.combinationService = false;
+  return p;
+}
+
+void PcReset(const HardwareProfile& profile) {
+  PcState& s = *State();
+  for (int h = 0; h < 8; ++h) PcCloseFile(h + 5);
+  s.~PcState();
+  new (&s) PcState();
+  s.profile = profile;
+  s.videoMode = profile.videoMode == 7 ? 7 : 3;
+  SetMode(s.videoMode);
+  s.pageStart = profile.pageStart;
+  std::memcpy(s.palette, kMode13Palette, sizeof s.palette);
+  s.powerOn = gFrontEnd ? gFrontEnd->Now() : 0;
+}
+
+const HardwareProfile& PcProfile() { return State()->profile; }
+
+uint8_t PcPeek(uint16_t segment, uint16_t offset) {
+  PcState& s = *State();
+  uint32_t a = Linear(segment, offset);
+  if (a >= 0x400 && a < 0x500) return BiosDataByte(a - 0x400);
+  if (a >= 0xA0000 && a < 0xB0000) return s.graphics[a - 0xA0000];
+  if (a >= 0xB0000 && a < 0xC0000) return s.text[a - 0xB0000];
+  if (a >= 0xF0000) return RomByte(a);
+  return 0;
+}
+
+void PcPoke(uint16_t segment, uint16_t offset, uint8_t value) {
+  PcState& s = *State();
+  uint32_t a = Linear(segment, offset);
+  if (a >= 0xA0000 && a < 0xB0000) s.graphics[a - 0xA0000] = value;
+  else if (a >= 0xB0000 && a < 0xC0000) s.text[a - 0xB0000] = value;
+}
+
+uint16_t PcPeekWord(uint16_t segment, uint16_t offset) {
+  return Word(PcPeek(segment, uint16_t(offset + 1)), PcPeek(segment, offset));
+}
+
+uint8_t* PcGraphicsMemory() { return State()->graphics; }
+
+uint8_t* PcGraphicsPlane(int plane) { return State()->planes[(plane >= 0 && plane < 4) ? plane : 0]; }
+
+void PcVideoService(Registers& r) {
+  PcState& s = *State();
+  const HardwareProfile& p = s.profile;
+  switch (High(r.ax)) {
+    case 0x00: SetMode(Low(r.ax) & 0x7F); break;
+    case 0x06: ScrollService(false, r); break;
+    case 0x07: ScrollService(true, r); break;
+    case 0x0F:
+      r.ax = Word(IsTextMode(s.videoMode) ? kTextColumns : 40, s.videoMode);
+      r.bx = Word(p.activePage, Low(r.bx));
+      break;
+    case 0x11:
+      if (Low(r.ax) == 0x30 && p.rowService) {
+        r.dx = Word(High(r.dx), uint8_t(IsTextMode(s.videoMode) ? p.textRows - 1 : 24));
+        r.cx = 16;
+      }
+      break;
+    case 0x12:
+      if (Low(r.bx) == 0x10 && p.enhancedAdapter) {
+        r.bx = Word(p.egaModeRegister, p.egaMemoryCode);
+        r.cx = p.egaFeatures;
+      }
+      break;
+    case 0x1A:
+      if (Low(r.ax) == 0x00 && p.combinationService) {
+        r.ax = Word(High(r.ax), 0x1A);
+        r.bx = Word(0, p.displayCombination);
+      }
+      break;
+    default: break;
+  }
+}
+
+void PcKeyboardService(Registers& r) {
+  uint8_t fn = High(r.ax);
+  bool enhanced = fn == 0x10 || fn == 0x11;
+  uint16_t key = 0;
+  switch (fn) {
+    case 0x00:
+    case 0x10:
+      while (!PeekKey(enhanced, &key)) PcWaitForKey();
+      PopKey();
+      r.ax = key;
+      break;
+    case 0x01:
+    case 0x11:
+      r.zero = !PeekKey(enhanced, &key);
+      if (!r.zero) r.ax = key;
+      break;
+    default: break;
+  }
+}
+
+uint8_t PcIn(uint16_t port) {
+  PcState& s = *State();
+  const HardwareProfile& p = s.profile;
+  switch (port) {
+    case 0x3B5:
+      if (!p.monoController) return 0xFF;
+      return s.crtcIndex == 0x0F ? s.crtcCursorLow : 0;
+    case 0x3BA: {
+      uint32_t n = s.statusReads++;
+      uint8_t v = uint8_t(n & 1);  // bit 0: in retrace on every other read
+      if (p.monoStatusToggles && (n & 2)) v |= 0x80;
+      return uint8_t(v | (p.herculesId & 0x70));
+    }
+    case 0x3DA: return uint8_t(s.statusReads++ & 1);
+    default: return 0xFF;
+  }
+}
+
+void PcOut(uint16_t port, uint8_t value) {
+  PcState& s = *State();
+  if (port == 0x3B4) s.crtcIndex = value;
+  if (port == 0x3B5 && s.crtcIndex == 0x0F && s.profile.monoController) s.crtcCursorLow = value;
+}
+
+void PcSetDacBlock(int first, int count, const uint8_t* rgb6) {
+  PcState& s = *State();
+  for (int i = 0; i < count; ++i) {
+    int e = first + i;
+    if (e < 0 || e > 255) continue;
+    for (int c = 0; c < 3; ++c) s.palette[e * 3 + c] = rgb6[i * 3 + c] & 63;
+  }
+}
+
+const uint8_t* PcPalette() { return State()->palette; }
+
+void PcSetPaletteRegister(int index, uint8_t value) {
+  if (index >= 0 && index < 16) State()->paletteRegisters[index] = value & 63;
+}
+
+uint8_t PcPaletteRegister(int index) {
+  return (index >= 0 && index < 16) ? State()->paletteRegisters[index] : 0;
+}
+
+bool PcGraphicsMode() { return State()->videoMode == 0x13; }
+
+uint8_t PcVideoMode() { return State()->videoMode; }
+
+void PcCopyTextPage(uint8_t cells[kTextCells * 2]) {
+  PcState& s = *State();
+  size_t base = VisiblePageBase();
+  for (size_t i = 0; i < size_t(kTextCells) * 2; ++i) {
+    size_t at = base + i;
+    cells[i] = at < kTextMemoryBytes ? s.text[at] : 0;
+  }
+}
+
+void PcKeyStroke(uint16_t keystroke) {
+  PcState& s = *State();
+  ++s.keyPresses;
+  if (s.keyCount == kKeyQueueLength) return;  // the PC would beep
+  s.keys[(s.keyHead + s.keyCount) % kKeyQueueLength] = keystroke;
+  ++s.keyCount;
+}
+
+void PcKeyPressOnly() { ++State()->keyPresses; }
+
+uint32_t PcKeyPressCount() { return State()->keyPresses; }
+
+int PcKeysWaiting() { return int(State()->keyCount); }
+
+int64_t PcNow() { return gFrontEnd ? gFrontEnd->Now() : 0; }
+
+uint32_t PcTicks() {
+  int64_t elapsed = PcNow() - State()->powerOn;
+  if (elapsed < 0) elapsed = 0;
+  return uint32_t(double(elapsed) * kTicksPerSecond / 1e9);
+}
+
+int64_t PcTickStart(uint32_t tick) {
+  // The first nanosecond at which PcTicks() gives at least this tick.
+  int64_t t = State()->powerOn + int64_t(double(tick) * 1e9 / kTicksPerSecond);
+  while (uint32_t(double(t - State()->powerOn) * kTicksPerSecond / 1e9) < tick) ++t;
+  return t;
+}
+
+void PcSleepUntil(int64_t deadline) {
+  if (!gFrontEnd) return;
+  gFrontEnd->Present();
+  while (gFrontEnd->Now() < deadline) gFrontEnd->Sleep(deadline);
+}
+
+namespace {
+constexpr int64_t kPollWait = 20'000'000;  // how long an empty poll may wait for input: 20 ms
+}
+
+void PcIdle() {
+  if (!gFrontEnd) return;
+  gFrontEnd->Present();
+  gFrontEnd->WaitInput(WaitKind::Poll, gFrontEnd->Now() + kPollWait);
+}
+
+void PcWaitForKey() {
+  if (!gFrontEnd) PcEnd(3, "the program waits for a key and no front-end gives one");
+  gFrontEnd->Present();
+  while (State()->keyCount == 0) gFrontEnd->WaitInput(WaitKind::Key, kForever);
+}
+
+void PcWaitForKeyPress() {
+  if (!gFrontEnd) PcEnd(3, "the program waits for a key press and no front-end gives one");
+  gFrontEnd->Present();
+  uint32_t start = State()->keyPresses;
+  while (State()->keyPresses == start) gFrontEnd->WaitInput(WaitKind::KeyPress, kForever);
+}
+
+void PcTrace(const std::string& line) {
+  if (gFrontEnd) gFrontEnd->Trace(line);
+}
+
+void PcBell() {
+  if (gFrontEnd) gFrontEnd->Bell();
+}
+
+bool PcIsConsole() { return gFrontEnd && gFrontEnd->IsConsole(); }
+
+void PcEnd(int status, const std::string& message) { throw PcExit{status, message}; }
+
+void PcAttachFrontEnd(FrontEnd* frontEnd) {
+  gFrontEnd = frontEnd;
+  State()->powerOn = frontEnd ? frontEnd->Now() : 0;
+}
+
+FrontEnd* PcFrontEnd() { return gFrontEnd; }

@@ -1,0 +1,17 @@
+// The terminal front-end: the emulated PC in a real terminal.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/frontend.h"
+
+enum class TerminalColours { Auto, Sixteen, Cube256, TrueColour };
+
+struct TerminalOptions {
+  TerminalColours colours = TerminalColours::Auto;  // Auto: detected from the environment
+};
+
+// Takes the terminal on standard input and output (raw input, the alternate
+// screen, a hidden cursor); nullptr with a reason if it cannot.
+std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(const TerminalOptions& options, std::string* error);

@@ -1,0 +1,133 @@
+#include "tests/support/run_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// UTF-8 decoding of one code point at s[i]; advances i.
+char32_t NextCodePoint(const std::string& s, size_t& i) {
+  unsigned char c = s[i++];
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  char32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra && i < s.size(); ++k) cp = cp << 6 | (s[i++] & 0x3F);
+  return cp;
+}
+
+uint8_t ByteOfGlyph(char32_t cp) {
+  static std::map<char32_t, uint8_t> reverse = [] {
+    std::map<char32_t, uint8_t> m;
+    for (int b = 255; b >= 0; --b) m[kCp437[b]] = uint8_t(b);  // space maps to 20h
+    m[U' '] = 0x20;
+    return m;
+  }();
+  auto it = reverse.find(cp);
+  return it == reverse.end() ? '?' : it->second;
+}
+
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string tmpl = (fs::temp_directory_path() / "bcnews-test-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  path_ = mkdtemp(buf.data()) ? buf.data() : "";
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path_.empty()) {
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ + "/" + name, std::ios::binary);
+  out << bytes;
+}
+
+void TempFolder::CopyIn(const std::string& sourcePath, const std::string& name) const {
+  fs::copy_file(sourcePath, path_ + "/" + name, fs::copy_options::overwrite_existing);
+}
+
+std::string TempFolder::Read(const std::string& name) const { return Slurp(path_ + "/" + name); }
+
+bool TempFolder::Exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+
+RunResult RunHeadless(const TempFolder& folder, const std::string& script,
+                      const std::vector<std::string>& extra) {
+  std::string cmd = "cd " + ShellQuote(folder.path()) + " && " + ShellQuote(BCNEWS_BINARY) +
+                    " --headless --keys " + ShellQuote(script) + " --snap-dir " +
+                    ShellQuote(folder.path());
+  for (const std::string& e : extra) cmd += " " + ShellQuote(e);
+  std::string errPath = folder.path() + "/.stderr", outPath = folder.path() + "/.stdout";
+  cmd += " </dev/null >" + ShellQuote(outPath) + " 2>" + ShellQuote(errPath);
+  int raw = std::system(cmd.c_str());
+  RunResult r;
+  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
+  r.err = Slurp(errPath);
+  r.out = Slurp(outPath);
+  std::remove(errPath.c_str());
+  std::remove(outPath.c_str());
+  return r;
+}
+
+std::string Snapshot::Text(int row, int col, int length) const {
+  std::string s;
+  for (int i = 0; i < length; ++i) {
+    int at = (row - 1) * 80 + (col - 1) + i;
+    if (at < 0 || at >= 2000) break;
+    s += rows[at / 80][at % 80];
+  }
+  return s;
+}
+
+int Snapshot::Attr(int row, int col) const { return attrs[row - 1][col - 1]; }
+
+Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name) {
+  Snapshot snap;
+  std::string txt = folder.Read(name + ".txt"), attr = folder.Read(name + ".attr");
+  std::istringstream lines(txt), alines(attr);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string row;
+    for (size_t i = 0; i < line.size();) row += char(ByteOfGlyph(NextCodePoint(line, i)));
+    snap.rows.push_back(row);
+  }
+  while (std::getline(alines, line)) {
+    std::vector<int> row;
+    for (size_t i = 0; i + 1 < line.size(); i += 2) row.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
+    snap.attrs.push_back(row);
+  }
+  snap.ok = snap.rows.size() == 25 && snap.attrs.size() == 25;
+  for (int r = 0; snap.ok && r < 25; ++r) snap.ok = snap.rows[r].size() == 80 && snap.attrs[r].size() == 80;
+  return snap;
+}
+
+std::string IssueFolder() { return std::string(BCNEWS_SOURCE_DIR) + "/issue"; }

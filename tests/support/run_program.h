@@ -1,0 +1,48 @@
+// Test support: run the real bcnews program headless in a folder of its own
+// and read what it left behind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh empty folder under the system's temporary folder, removed with its
+// files when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }
+  // Writes a file into the folder (bytes as given), or copies one in.
+  void Write(const std::string& name, const std::string& bytes) const;
+  void CopyIn(const std::string& sourcePath, const std::string& name) const;
+  std::string Read(const std::string& name) const;  // "" if missing
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;          // exit status, or 128 + signal
+  std::string err;          // standard error
+  std::string out;          // standard output
+};
+
+// Runs bcnews --headless --keys SCRIPT --snap-dir FOLDER [extra...] in the folder.
+RunResult RunHeadless(const TempFolder& folder, const std::string& script,
+                      const std::vector<std::string>& extra = {});
+
+// A text snapshot read back: 25 rows of 80 code page 437 bytes (the UTF-8
+// glyphs mapped back through the code page table) and their attributes.
+struct Snapshot {
+  bool ok = false;
+  std::vector<std::string> rows;            // 25 strings of 80 bytes
+  std::vector<std::vector<int>> attrs;      // 25 rows of 80 attributes
+  std::string Text(int row, int col, int length) const;  // 1-based
+  int Attr(int row, int col) const;                     // 1-based
+};
+Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
+
+// The bundled sample issue's folder in the source tree.
+std::string IssueFolder();

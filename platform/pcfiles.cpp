@@ -49,6 +49,13 @@ std::string LocalName(const char* name) {
   return s;
 }
 
+bool ParentExists(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  struct stat st;
+  return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool LockedByOther(int fd) {
   struct flock lock = {};
   lock.l_type = F_RDLCK;
@@ -66,11 +73,16 @@ int PcOpenFile(const char* name, int* handle) {
     if (*Slot(h) < 0) slot = Slot(h), *handle = h;
   if (!slot) return 4;
   std::string path = LocalName(name);
-  if (path.empty()) return 2;
+  if (path.empty()) {
+    *handle = -1;
+    return 2;
+  }
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
+    int err = errno;
     *handle = -1;
-    return ExtendedError(errno);
+    if (err == ENOENT && !ParentExists(path)) return 3;  // a folder of the name is missing
+    return ExtendedError(err);
   }
   struct stat st;
   int error = 0;

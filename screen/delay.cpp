@@ -1,0 +1,41 @@
+// Calibrated delays on the monotonic clock. A delay unit is one forty-fourth
+// of the timer tick, on any processor speed. The wait itself is handed to the
+// front-end, which sleeps for the bulk of it and is exact at the end, so no
+// core is kept busy; headless, the clock is virtual and a delay takes no time.
+#include "screen/delay.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace {
+
+// A counting round here is one microsecond of the monotonic clock, so one
+// tick holds about 54,925 rounds and a unit about 1,248: well inside the 16
+// bits a unit's count must fit.
+constexpr double kNanosecondsPerRound = 1000.0;
+constexpr double kUnitsPerTick = 44.0;
+constexpr double kNanosecondsPerUnit = 1e9 / (kUnitsPerTick * kTicksPerSecond);  // ~1,248,440
+
+uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
+
+}  // namespace
+
+void Calibrate() {
+  roundsPerTick = 0;
+  PcSleepUntil(PcTickStart(PcTicks() + 1));  // the start of the next tick
+  roundsPerTick = uint32_t(std::lround(1e9 / kTicksPerSecond / kNanosecondsPerRound));
+}
+
+uint32_t RoundsPerTick() { return roundsPerTick; }
+
+void ResetDelay() { roundsPerTick = 0; }
+
+void Delay(uint16_t count) {
+  if (count == 0) return;
+  PcTrace("delay " + std::to_string(count));
+  if (roundsPerTick == 0) Calibrate();
+  int64_t start = PcNow();
+  PcSleepUntil(start + std::llround(count * kNanosecondsPerUnit));
+}

@@ -1,0 +1,25 @@
+// The first image's data: variable-length-code LZW (GIF89a, section 22 and
+// appendix F), codes of at most 12 bits packed least significant bit first
+// into data sub-blocks, decoded into the line buffer row by row.
+#pragma once
+
+#include "gif/gifwork.h"
+
+namespace gif {
+
+// Pre: the parse stopped just after the first image descriptor.
+// Decodes from the minimum code size byte to the end code, to the window's
+// bottom (images in order only) or to a failure; rows are placed as they
+// complete. Returns 0 or the last error (-2, -1 or a file error).
+//
+// Decided here, where the GIF document leaves it open:
+// - a minimum code size outside 2..11 is refused with -2 before any pixel;
+// - an image of width 0 is refused with -2 before any pixel;
+// - image data that reaches its zero-length terminator without an end code
+//   ends decoding there: it succeeds when every row of the image has been
+//   placed and fails with -1 otherwise (the terminator is never read past);
+// - rows that an interlaced stream delivers after its last pass are dropped,
+//   and decoding goes on to the end code.
+int DecodeImageData(GifCall& g);
+
+}  // namespace gif

@@ -1,0 +1,29 @@
+// The image's rows: where the next row lies (in order, or in the four
+// interlaced passes), and how a finished row reaches the screen: clipped to
+// the window and written by the layout's row writer into the emulated PC's
+// graphics memory.
+#pragma once
+
+#include "gif/gifwork.h"
+
+namespace gif {
+
+// Sets the current row to the image's first row (the first pass's, when
+// interlaced) and the line position to the line start.
+void StartRows(GifCall& g);
+
+// Places the line buffer's row, from the line start to the line end, at the
+// current row; rows outside the window, and rows after the last interlaced
+// pass, are not placed.
+void PlaceRow(GifCall& g);
+
+// Moves to the next row and the line position back to the line start.
+// Returns false when decoding is to end at once: the next row of an image in
+// order lies below the window.
+bool AdvanceRow(GifCall& g);
+
+// Whether every row of the image has been placed (or dropped as off the
+// window): all rows down to the image's bottom, or all four passes.
+bool ImageComplete(const GifCall& g);
+
+}  // namespace gif

@@ -332,6 +332,19 @@ TEST(PickListResult, EnterAndEscFromEachFocus) {
   }
 }
 
+// With no strings there is nothing to choose: the list stays blank, the
+// arrows do nothing and Enter gives up as Cancel does.
+TEST(PickListResult, NoStringsGiveNoIndex) {
+  DialogRun run = RunPickList(Strings({}, 4), {kDown, kUp, kEnter});
+  EXPECT_TRUE(run.closed);
+  EXPECT_EQ(run.choice, -1);
+  run = RunPickList(Strings({}, 4), {kTab, kEnter});
+  EXPECT_EQ(run.choice, -1);
+  RunPickList(Strings({}, 4), {kDown});
+  for (int row = 10; row <= 18; ++row) EXPECT_EQ(TextAt(row, 26, 14), std::string(14, ' '));
+  EXPECT_EQ(AttrAt(10, 26), 14);
+}
+
 TEST(PickListResult, TheScreenBeneathComesBack) {
   DialogRun run = RunPickList(Menu(), Then(Repeat(kDown, 12), {kUp, kTab, kShiftTab, kEnter}), kMenuPrompt, 126,
                         HardwareProfile(), true);

@@ -84,7 +84,8 @@ bool ParseKeyScript(const std::string& script, std::vector<ScriptStep>* steps, s
       if (!group.actions.empty()) steps->push_back(group);
       continue;
     }
-    ScriptAction action{ScriptAction::Key};
+    ScriptAction action;
+    action.kind = ScriptAction::Key;
     if (!ParseKey(token, &action, error)) return false;
     if (inGroup) group.actions.push_back(action);
     else steps->push_back(ScriptStep{{action}});

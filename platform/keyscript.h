@@ -12,7 +12,7 @@
 #include <vector>
 
 struct ScriptAction {
-  enum Kind { Key, Press, Snap } kind;  // a keystroke, a modifier press, a snapshot
+  enum Kind { Key, Press, Snap } kind = Key;  // a keystroke, a modifier press, a snapshot
   uint16_t keystroke = 0;               // Key: the keystroke word (scan high, character low)
   std::string text;                     // the token as written; Snap: the snapshot's name
 };

@@ -4,6 +4,9 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
+#if BCNEWS_HAVE_PNG
+#include "platform/png.h"
+#endif
 
 namespace {
 
@@ -17,6 +20,26 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) *error = "cannot write " + path;
   return ok;
+}
+
+// NAME.png: the screen as the window shows it. Without an installed font the
+// text page has no picture; that is said once and the snapshot goes on.
+bool WritePicture(const std::string& base, std::string* error) {
+#if BCNEWS_HAVE_PNG
+  Picture picture;
+  std::string why;
+  if (!RasterScreen(&picture, &why)) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "bcnews: snapshots go without PNG pictures: %s\n", why.c_str());
+    told = true;
+    return true;
+  }
+  return WritePng(base + ".png", picture, error);
+#else
+  (void)base;
+  (void)error;
+  return true;
+#endif
 }
 
 }  // namespace
@@ -55,7 +78,7 @@ bool WriteSnapshot(const std::string& folder, const std::string& name, std::stri
   std::string base = (folder.empty() ? std::string(".") : folder) + "/" + name;
   if (!PcGraphicsMode()) {
     return WriteFile(base + ".txt", SnapshotText(), error) &&
-           WriteFile(base + ".attr", SnapshotAttributes(), error);
+           WriteFile(base + ".attr", SnapshotAttributes(), error) && WritePicture(base, error);
   }
   std::string pgm = "P5\n320 200\n255\n";
   pgm.append(reinterpret_cast<const char*>(PcGraphicsMemory()), kGraphicsWidth * kGraphicsHeight);
@@ -64,5 +87,6 @@ bool WriteSnapshot(const std::string& folder, const std::string& name, std::stri
   for (int i = 0; i < 256; ++i)
     pal += std::to_string(p[i * 3]) + " " + std::to_string(p[i * 3 + 1]) + " " +
            std::to_string(p[i * 3 + 2]) + "\n";
-  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error);
+  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error) &&
+         WritePicture(base, error);
 }

@@ -3,6 +3,8 @@
 //                    NAME.attr 25 lines of 160 upper-case hexadecimal digits, each cell's attribute
 //   graphics screen: NAME.pgm  binary PGM, 320x200, each byte a pixel's palette index
 //                    NAME.pal  256 lines "R G B", the 6-bit components in decimal
+//   both, when built with libpng: NAME.png, the screen as the window shows it
+//                    (text 720x400 with blinking cells visible, graphics 640x480)
 #pragma once
 
 #include <string>

@@ -1,6 +1,303 @@
 #include "platform/window/window.h"
 
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/window/windowkeys.h"
+
+namespace {
+
+constexpr char kTitle[] = "BrightcodeNews";
+constexpr int kCloseStatus = 0;                  // exit status when the window is closed
+constexpr int64_t kMillisecond = 1'000'000;      // nanoseconds
+constexpr int64_t kPreciseTail = 2 * kMillisecond;  // the end of a wait is slept on the clock itself
+
+int64_t MonotonicNow() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void SleepOnClockUntil(int64_t deadline) {
+  timespec t;
+  t.tv_sec = time_t(deadline / 1'000'000'000);
+  t.tv_nsec = long(deadline % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+  }
+}
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  explicit WindowFrontEnd(const VgaFont& font) : font_(font) {}
+  ~WindowFrontEnd() override { Close(); }
+
+  bool Open(std::string* error);
+  int64_t Now() override { return MonotonicNow(); }
+  void Present() override;
+  void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
+  void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
+  bool IsConsole() override { return true; }
+  void Close() override;
+  bool ReadPixels(Picture* out);
+
+ private:
+  bool CreateTextures();
+  void Draw();
+  void WaitUntil(int64_t deadline, bool forInput);
+  bool HandleEvent(const SDL_Event& event);
+  int64_t NextBlinkToggle(int64_t now) const;
+  void ToggleFullScreen();
+
+  const VgaFont& font_;
+  bool sdlStarted_ = false;            // SDL's video is initialised
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* textTexture_ = nullptr;      // kTextWidth x kTextHeight, RGB
+  SDL_Texture* graphicsTexture_ = nullptr;  // kGraphicsWidth x kGraphicsHeight, RGB
+  int64_t blinkEpoch_ = 0;             // clock time at which the first blink phase began
+
+  // The last frame presented.
+  bool shown_ = false;                 // a frame was uploaded and the fields below hold it
+  bool graphicsShown_ = false;         // it was the graphics screen
+  uint8_t cells_[kTextCells * 2] = {}; // its text page
+  bool blinks_ = false;                // some cell of it blinks
+  bool blinkVisible_ = true;           // the blink phase it was drawn in
+  std::vector<uint8_t> pixels_;        // its graphics memory (kGraphicsWidth x kGraphicsHeight)
+  std::vector<uint8_t> palette_;       // its palette (768 bytes)
+  bool redraw_ = true;                 // the window needs drawing again (exposed, resized)
+};
+
+bool WindowFrontEnd::Open(std::string* error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kTextWidth && usable.h >= 2 * kTextHeight + 80)
+    scale = 2;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kTextWidth,
+                             scale * kTextHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) {
+    SDL_SetWindowMinimumSize(window_, kGraphicsViewWidth, kGraphicsViewHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!window_ || !renderer_ || !CreateTextures()) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_StopTextInput();  // keys come from the key events alone
+  blinkEpoch_ = Now();
+  Draw();
+  return true;
+}
+
+bool WindowFrontEnd::CreateTextures() {
+  if (textTexture_) SDL_DestroyTexture(textTexture_);
+  if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+  textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth,
+                                   kTextHeight);
+  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                       kGraphicsWidth, kGraphicsHeight);
+  shown_ = false;
+  return textTexture_ && graphicsTexture_;
+}
+
+void WindowFrontEnd::Close() {
+  if (textTexture_) SDL_DestroyTexture(textTexture_);
+  if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  textTexture_ = graphicsTexture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  sdlStarted_ = false;
+}
+
+// Uploads the screen when it differs from the last frame (or the blink phase
+// of a blinking page turned), and draws the window when anything changed.
+void WindowFrontEnd::Present() {
+  if (!renderer_) return;
+  bool graphics = PcGraphicsMode();
+  bool changed = !shown_ || graphics != graphicsShown_;
+  Picture picture;
+  if (graphics) {
+    const uint8_t* memory = PcGraphicsMemory();
+    const uint8_t* palette = PcPalette();
+    size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
+    if (changed || !std::equal(memory, memory + count, pixels_.begin()) ||
+        !std::equal(palette, palette + 768, palette_.begin())) {
+      pixels_.assign(memory, memory + count);
+      palette_.assign(palette, palette + 768);
+      RasterGraphics(pixels_.data(), palette_.data(), &picture);
+      SDL_UpdateTexture(graphicsTexture_, nullptr, picture.rgb.data(), kGraphicsWidth * 3);
+      changed = true;
+    }
+  } else {
+    uint8_t cells[kTextCells * 2];
+    PcCopyTextPage(cells);
+    bool visible = BlinkVisibleAt(Now() - blinkEpoch_);
+    if (changed || std::memcmp(cells, cells_, sizeof cells) != 0 || (blinks_ && visible != blinkVisible_)) {
+      std::memcpy(cells_, cells, sizeof cells);
+      blinks_ = TextBlinks(cells_);
+      blinkVisible_ = visible;
+      RasterText(cells_, font_, visible, &picture);
+      SDL_UpdateTexture(textTexture_, nullptr, picture.rgb.data(), kTextWidth * 3);
+      changed = true;
+    }
+  }
+  shown_ = true;
+  graphicsShown_ = graphics;
+  if (changed || redraw_) Draw();
+}
+
+void WindowFrontEnd::Draw() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (shown_) {
+    ViewRect r = graphicsShown_ ? PlaceView(kGraphicsViewWidth, kGraphicsViewHeight, w, h)
+                                : PlaceView(kTextViewWidth, kTextViewHeight, w, h);
+    SDL_Rect to{r.x, r.y, r.width, r.height};
+    SDL_RenderCopy(renderer_, graphicsShown_ ? graphicsTexture_ : textTexture_, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer_);
+  redraw_ = false;
+}
+
+int64_t WindowFrontEnd::NextBlinkToggle(int64_t now) const {
+  if (!shown_ || graphicsShown_ || !blinks_) return kForever;
+  int64_t since = now - blinkEpoch_;
+  return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
+}
+
+// Handles events until the deadline, or (for input) until a key reached the
+// PC. The bulk of the wait blocks in SDL's event wait, so waiting costs
+// nothing; the last two milliseconds are slept on the clock, so a timed
+// pause ends on time. Blinking text is redrawn at each turn of its phase.
+void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
+  bool delivered = false;
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) delivered = HandleEvent(event) || delivered;
+    int64_t now = Now();
+    bool blinkTurned = NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != blinkVisible_;
+    if (redraw_ || blinkTurned) Present();
+    if (forInput && delivered) return;
+    if (now >= deadline) return;
+    int64_t wake = std::min(deadline, NextBlinkToggle(now));
+    int64_t remaining = wake - now;
+    if (wake == kForever) {
+      if (SDL_WaitEvent(&event)) delivered = HandleEvent(event) || delivered;
+    } else if (remaining > kPreciseTail) {
+      int64_t ms = std::min<int64_t>((remaining - kPreciseTail) / kMillisecond + 1, INT_MAX);
+      if (SDL_WaitEventTimeout(&event, int(ms))) delivered = HandleEvent(event) || delivered;
+    } else {
+      SleepOnClockUntil(wake);
+    }
+  }
+}
+
+// True when the event gave the PC a key press.
+bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      PcEnd(kCloseStatus);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) PcEnd(kCloseStatus);
+      redraw_ = true;
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+      CreateTextures();
+      redraw_ = true;
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+      shown_ = false;
+      redraw_ = true;
+      return false;
+    case SDL_KEYDOWN: {
+      auto scancode = event.key.keysym.scancode;
+      auto modifiers = event.key.keysym.mod;
+      if (IsFullScreenToggle(scancode, modifiers)) {
+        if (!event.key.repeat) ToggleFullScreen();
+        return false;
+      }
+      KeyEventResult key = MapKeyEvent(scancode, modifiers);
+      if (key.kind == KeyEventResult::Stroke) PcKeyStroke(key.keystroke);
+      if (key.kind == KeyEventResult::PressOnly) PcKeyPressOnly();
+      return key.kind != KeyEventResult::Nothing;
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowFrontEnd::ToggleFullScreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+bool WindowFrontEnd::ReadPixels(Picture* out) {
+  if (!renderer_) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  out->width = w;
+  out->height = h;
+  out->rgb.assign(size_t(w) * size_t(h) * 3, 0);
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, out->rgb.data(), w * 3) == 0;
+}
+
+}  // namespace
+
+ViewRect PlaceView(int viewWidth, int viewHeight, int areaWidth, int areaHeight) {
+  ViewRect r;
+  if (viewWidth <= 0 || viewHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return r;
+  int scale = std::min(areaWidth / viewWidth, areaHeight / viewHeight);
+  if (scale >= 1) {
+    r.width = viewWidth * scale;
+    r.height = viewHeight * scale;
+  } else if (int64_t(areaWidth) * viewHeight <= int64_t(areaHeight) * viewWidth) {
+    r.width = areaWidth;
+    r.height = std::max(1, int(int64_t(areaWidth) * viewHeight / viewWidth));
+  } else {
+    r.height = areaHeight;
+    r.width = std::max(1, int(int64_t(areaHeight) * viewWidth / viewHeight));
+  }
+  r.x = (areaWidth - r.width) / 2;
+  r.y = (areaHeight - r.height) / 2;
+  return r;
+}
+
 std::unique_ptr<FrontEnd> CreateWindowFrontEnd(std::string* error) {
-  *error = "the window front-end is not built yet";
-  return nullptr;
+  std::string why;
+  const VgaFont* font = InstalledVgaFont(&why);
+  if (!font) {
+    *error = "the window cannot start: " + why;
+    return nullptr;
+  }
+  auto frontEnd = std::make_unique<WindowFrontEnd>(*font);
+  if (!frontEnd->Open(error)) return nullptr;
+  return frontEnd;
+}
+
+bool ReadWindowPixels(FrontEnd* frontEnd, Picture* out) {
+  auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd);
+  return window && window->ReadPixels(out);
 }

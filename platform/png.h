@@ -1,0 +1,11 @@
+// PNG files of pictures of the screen, 8-bit red, green, blue.
+#pragma once
+
+#include <string>
+
+#include "platform/raster.h"
+
+// Whether this bcnews can write PNG files (it was built with libpng).
+bool PngAvailable();
+// Writes the picture to the file; false with the reason.
+bool WritePng(const std::string& path, const Picture& picture, std::string* error);

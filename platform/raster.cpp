@@ -1,0 +1,98 @@
+#include "platform/raster.h"
+
+#include "platform/vga.h"
+
+namespace {
+
+void Resize(Picture* p, int width, int height) {
+  p->width = width;
+  p->height = height;
+  p->rgb.assign(size_t(width) * size_t(height) * 3, 0);
+}
+
+void Put(uint8_t* at, const Rgb& c) {
+  at[0] = c.r;
+  at[1] = c.g;
+  at[2] = c.b;
+}
+
+// One cell's 9x16 pixels, its top left at `at` in a picture `stride` bytes wide.
+void RasterCell(uint8_t ch, uint8_t attr, const VgaFont& font, bool blinkVisible, uint8_t* at, size_t stride) {
+  const Rgb& bg = kTextColours[(attr >> 4) & 7];
+  bool hidden = (attr & 0x80) && !blinkVisible;
+  const Rgb& fg = hidden ? bg : kTextColours[attr & 15];
+  bool repeat = NinthColumnRepeats(ch);
+  for (int y = 0; y < kCellHeight; ++y) {
+    uint8_t bits = font.rows[ch][y];
+    uint8_t* px = at + size_t(y) * stride;
+    for (int x = 0; x < kGlyphWidth; ++x) Put(px + x * 3, (bits & (0x80 >> x)) ? fg : bg);
+    Put(px + kGlyphWidth * 3, (repeat && (bits & 1)) ? fg : bg);
+  }
+}
+
+}  // namespace
+
+bool BlinkVisibleAt(int64_t nanoseconds) {
+  int64_t phase = nanoseconds / kBlinkPhase;
+  if (nanoseconds < 0) phase -= 1;  // whole phases before zero
+  return (phase & 1) == 0;
+}
+
+bool NinthColumnRepeats(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+bool TextBlinks(const uint8_t cells[kTextCells * 2]) {
+  for (int i = 0; i < kTextCells; ++i)
+    if (cells[i * 2 + 1] & 0x80) return true;
+  return false;
+}
+
+void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out) {
+  Resize(out, kTextWidth, kTextHeight);
+  size_t stride = size_t(kTextWidth) * 3;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      const uint8_t* cell = cells + (row * kTextColumns + col) * 2;
+      uint8_t* at = out->rgb.data() + size_t(row * kCellHeight) * stride + size_t(col * kCellWidth) * 3;
+      RasterCell(cell[0], cell[1], font, blinkVisible, at, stride);
+    }
+  }
+}
+
+void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out) {
+  Resize(out, kGraphicsWidth, kGraphicsHeight);
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = Rgb{Widen6(palette6[i * 3]), Widen6(palette6[i * 3 + 1]), Widen6(palette6[i * 3 + 2])};
+  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) Put(&out->rgb[size_t(i) * 3], colours[pixels[i]]);
+}
+
+void ScaleNearest(const Picture& in, int width, int height, Picture* out) {
+  Resize(out, width, height);
+  if (in.width <= 0 || in.height <= 0) return;
+  for (int y = 0; y < height; ++y) {
+    int sy = int((int64_t(y) * 2 + 1) * in.height / (int64_t(height) * 2));
+    for (int x = 0; x < width; ++x) {
+      int sx = int((int64_t(x) * 2 + 1) * in.width / (int64_t(width) * 2));
+      const uint8_t* from = &in.rgb[(size_t(sy) * size_t(in.width) + size_t(sx)) * 3];
+      uint8_t* to = &out->rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  }
+}
+
+bool RasterScreen(Picture* out, std::string* error) {
+  if (PcGraphicsMode()) {
+    Picture native;
+    RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
+    ScaleNearest(native, kAspectWidth, kAspectHeight, out);
+    return true;
+  }
+  const VgaFont* font = InstalledVgaFont(error);
+  if (!font) return false;
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  RasterText(cells, *font, true, out);
+  return true;
+}

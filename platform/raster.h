@@ -1,0 +1,58 @@
+// Pictures of the emulated screen, pixel for pixel as the VGA drew them: the
+// text page as 720x400 pixels of 9x16 cells, the 320x200 graphics screen
+// through its palette. The window shows these pictures, and snapshots save
+// them as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/vgafont.h"
+
+struct Picture {
+  int width = 0;             // pixels; 0 when empty
+  int height = 0;            // pixels
+  std::vector<uint8_t> rgb;  // width x height pixels row by row, each red, green, blue 0..255
+};
+
+constexpr int kCellWidth = 9;                          // pixels: the glyph's 8 and the ninth column
+constexpr int kCellHeight = 16;                        // pixels: the glyph's rows
+constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
+constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
+// The graphics screen as a 4:3 monitor shows it, at twice its columns: each
+// of the 200 rows is 2.4 pixels high (rows shown twice or three times).
+constexpr int kAspectWidth = 2 * kGraphicsWidth;    // 640
+constexpr int kAspectHeight = 480;
+
+// Attribute blink: the VGA turns blinking cells off and on every 16 frames of
+// its 70.087 Hz refresh, 228.3 ms each way.
+constexpr double kRefreshRate = 70.087;                               // frames per second
+constexpr int64_t kBlinkPhase = int64_t(16 / kRefreshRate * 1e9);     // nanoseconds of one phase
+// Whether blinking cells show their character at this time of the clock.
+bool BlinkVisibleAt(int64_t nanoseconds);
+
+// Characters C0h to DFh (the line-drawing range) repeat their eighth column in
+// the ninth, so that lines join; all others leave it as background.
+bool NinthColumnRepeats(uint8_t ch);
+// Whether any cell of the page has the blink bit (so the picture changes with the phase).
+bool TextBlinks(const uint8_t cells[kTextCells * 2]);
+
+// The text page (character, attribute per cell) as kTextWidth x kTextHeight
+// pixels in the sixteen text colours. A cell with attribute bit 7 shows its
+// character while blinkVisible and only its background otherwise; the
+// background is bits 4 to 6 alone.
+void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out);
+// The graphics screen, one byte per pixel, through the 256-entry palette of
+// 6-bit components, as kGraphicsWidth x kGraphicsHeight pixels.
+void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out);
+// Nearest-neighbour scaling to width x height: each pixel takes the source
+// pixel under its centre.
+void ScaleNearest(const Picture& in, int width, int height, Picture* out);
+
+// The screen that the PC shows now, as the window shows it: the text page at
+// 720x400 (blink in its visible phase) with the installed font, or the
+// graphics screen at 640x480. False, with the reason, for the text page when
+// no font is installed.
+bool RasterScreen(Picture* out, std::string* error);

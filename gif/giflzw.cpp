@@ -27,6 +27,7 @@ namespace {
 constexpr int kSmallestCodeSize = 2;
 constexpr int kLargestCodeSize = 11;   // above it the first codes lie beyond the 4096-entry tables
 constexpr int kImageDataEnded = 1;     // NextSubBlock: the terminator came before the end code
+constexpr int kRowsEnded = 2;          // the row advance ended decoding: success
 
 // The bit reader's position in the image data, between the sub-block reads.
 struct SubBlock {
@@ -137,7 +138,7 @@ void SaveState(GifCall& g, const Lzw& z, uint8_t* linePos) {
 int Finish(GifCall& g, const Lzw& z, uint8_t* linePos, int result) {
   SaveState(g, z, linePos);
   if (result == kImageDataEnded) return ImageComplete(g) ? 0 : kGifDataEnded;
-  return result;
+  return result == kRowsEnded ? 0 : result;
 }
 
 }  // namespace
@@ -174,11 +175,42 @@ int DecodeImageData(GifCall& g) {
   uint8_t* const lineEnd = g.line + s.lineEnd;
   uint8_t* linePos = lineStart;
 
+  // The first code of the stream and the code after a clear code start the
+  // table afresh: a root code, placed as one pixel, with no table entry.
+  auto startAfresh = [&](unsigned root) -> int {
+    if (root >= firstFree) return kGifBadData;
+    uint8_t pixel = uint8_t(root);
+    z.previous = root;
+    z.firstPixel = pixel;
+    return PutPixels(g, &pixel, 1, linePos, lineStart, lineEnd) ? 0 : kRowsEnded;
+  };
+
+  unsigned code = 0;
+  result = ReadCode(g, z, &code);
+  if (result != 0) return Finish(g, z, linePos, result);
+  if (code == endCode) return Finish(g, z, linePos, 0);
+  if (code != clearCode) {
+    result = startAfresh(code);
+    if (result != 0) return Finish(g, z, linePos, result);
+  }
+
   for (;;) {
-    unsigned code = 0;
+    if (code == clearCode) {
+      z.width = s.startWidth;
+      z.mask = s.startMask;
+      z.limit = s.startWidthLimit;
+      z.nextFree = firstFree;
+      unsigned root = 0;
+      result = ReadCode(g, z, &root);
+      if (result == 0) result = startAfresh(root);  // a clear or end code here is a root code too
+      if (result != 0) return Finish(g, z, linePos, result);
+    }
+
     result = ReadCode(g, z, &code);
     if (result != 0) return Finish(g, z, linePos, result);
     if (code > z.nextFree) return Finish(g, z, linePos, kGifBadData);
+    if (code == clearCode) continue;
+    if (code == endCode) return Finish(g, z, linePos, 0);  // a partly filled row is not placed
 
     uint8_t* sp = stackEnd;
     unsigned walk = code;
@@ -186,24 +218,7 @@ int DecodeImageData(GifCall& g) {
       // The previous string followed by its own first pixel.
       *--sp = uint8_t(z.firstPixel);
       walk = z.previous;
-    } else if (code == endCode) {
-      return Finish(g, z, linePos, 0);  // a partly filled row is not placed
-    } else if (code == clearCode) {
-      z.width = s.startWidth;
-      z.mask = s.startMask;
-      z.limit = s.startWidthLimit;
-      z.nextFree = firstFree;
-      unsigned root = 0;
-      result = ReadCode(g, z, &root);
-      if (result != 0) return Finish(g, z, linePos, result);
-      if (root >= firstFree) return Finish(g, z, linePos, kGifBadData);
-      uint8_t pixel = uint8_t(root);
-      if (!PutPixels(g, &pixel, 1, linePos, lineStart, lineEnd)) return Finish(g, z, linePos, 0);
-      z.previous = root;
-      z.firstPixel = pixel;
-      continue;
     }
-
     while (walk >= firstFree) {
       *--sp = uint8_t(Entry(suffix, walk));
       walk = Entry(prefix, walk);

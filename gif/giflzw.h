@@ -12,6 +12,11 @@ namespace gif {
 // bottom (images in order only) or to a failure; rows are placed as they
 // complete. Returns 0 or the last error (-2, -1 or a file error).
 //
+// The first code of the stream, like the code after every clear code, makes
+// no table entry: it must be a root code (else -2) and stands for one pixel.
+// So a stream that does not begin with a clear code decodes as the GIF
+// document defines it, and as other decoders read it.
+//
 // Decided here, where the GIF document leaves it open:
 // - a minimum code size outside 2..11 is refused with -2 before any pixel;
 // - an image of width 0 is refused with -2 before any pixel;

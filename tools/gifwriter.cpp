@@ -11,33 +11,39 @@ constexpr int kMaxCodes = 4096;
 constexpr int kMaxWidth = 12;
 
 // What the decoder's table and code width are while it reads the codes:
-// an entry for every code but the end code and the first after a clear
-// code, the width one bit wider whenever the next free code reaches 2 to
-// the power of the width.
+// an entry for every code but clear and end codes, the stream's first code
+// and the first after a clear code (which may itself be a clear or an end
+// code, read as a pixel), the width one bit wider whenever the next free
+// code reaches 2 to the power of the width.
 struct DecoderMirror {
   int minCodeSize;
   unsigned clearCode, endCode, firstFree;
   unsigned nextFree;
   unsigned width;
-  bool afterClear;
+  bool afterClear = false;  // the last code was a clear code
+  bool atStart = true;      // no code read yet
   bool ended = false;
 
   explicit DecoderMirror(int m)
       : minCodeSize(m), clearCode(1u << m), endCode(clearCode + 1), firstFree(clearCode + 2),
-        nextFree(firstFree), width(unsigned(m) + 1), afterClear(false) {}
+        nextFree(firstFree), width(unsigned(m) + 1) {}
 
   // The code as the decoder reads it, then the decoder's step.
   LzwCode Read(unsigned code) {
     LzwCode c = {uint16_t(code), uint8_t(width)};
     if (ended) return c;
-    if (code == clearCode) {
+    bool first = atStart;
+    atStart = false;
+    if (afterClear) {
+      afterClear = false;
+    } else if (code == clearCode) {
       width = unsigned(minCodeSize) + 1;
       nextFree = firstFree;
       afterClear = true;
-    } else if (code == endCode && !afterClear) {
+    } else if (code == endCode) {
       ended = true;
-    } else if (afterClear) {
-      afterClear = false;
+    } else if (first) {
+      // the stream's first code makes no entry
     } else if (nextFree < unsigned(kMaxCodes)) {
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxWidth)) ++width;
@@ -94,11 +100,6 @@ std::vector<LzwCode> EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSi
     return out;
   }
   if (clearHere(0) && !options.clearFirst) clear();
-  if (out.empty()) {
-    // No clear code first: the decoder's first code makes the entry
-    // (code 0, first pixel); make the same one.
-    table[uint32_t(0) << 8 | pixels[0]] = uint16_t(nextCode++);
-  }
   unsigned current = pixels[0];
   for (size_t i = 1; i < pixels.size(); ++i) {
     uint8_t k = pixels[i];

@@ -26,15 +26,13 @@ struct LzwOptions {
 };
 
 // The codes for the pixels (each below 2 to the power minCodeSize, 2..11),
-// with the widths the decoder reads them with. Without a clear code first
-// the decoder's previous code is 0, so its first code makes the entry
-// "pixel 0, first pixel"; the encoder makes the same entry.
+// with the widths the decoder reads them with.
 std::vector<LzwCode> EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSize,
                                const LzwOptions& options = {});
 
 // Raw codes, with the widths a decoder reads them with: the width grows as
-// the decoder's table does, an entry for every code but the end code and the
-// first code after a clear code.
+// the decoder's table does, an entry for every code but clear and end codes,
+// the stream's first code and the first code after a clear code.
 std::vector<LzwCode> WidenCodes(const std::vector<uint16_t>& codes, int minCodeSize);
 
 // The codes packed least significant bit first; the last byte padded with 0.

@@ -1,0 +1,216 @@
+// The LZW decoder: codes and their widths, clear and end codes, the full
+// table, refused streams, the image data's sub-blocks and refills.
+#include <gtest/gtest.h>
+
+#include "tests/gif/gif_testing.h"
+
+namespace {
+
+// A picture of width x height pixels at the screen's top-left corner, with a
+// 4-entry table (minimum code size 2) and its data given as raw codes.
+GifPicture RawPicture(int width, int height, std::vector<uint16_t> codes, int minCodeSize = 2) {
+  GifPicture p;
+  p.width = uint16_t(width), p.height = uint16_t(height);
+  p.globalColours.assign(4, Rgb{10, 20, 30});
+  p.minCodeSize = minCodeSize;
+  p.rawCodes = std::move(codes);
+  return p;
+}
+
+constexpr uint16_t kClear = 4, kEnd = 5;  // with minimum code size 2; the first free code is 6
+
+struct CodeCase {
+  const char* what;
+  int width, height;
+  std::vector<uint16_t> codes;
+  int16_t result, error;
+  std::vector<uint8_t> screen;  // the picture's rectangle afterwards
+};
+
+TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
+  const CodeCase cases[] = {
+      {"roots", 4, 1, {kClear, 0, 1, 2, 3, kEnd}, 0, 0, {0, 1, 2, 3}},
+      {"a table entry", 4, 1, {kClear, 1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
+      {"a code equal to the next free code", 3, 1, {kClear, 1, 6, kEnd}, 0, 0, {1, 1, 1}},
+      {"a chain of them", 6, 1, {kClear, 2, 6, 7, kEnd}, 0, 0, {2, 2, 2, 2, 2, 2}},
+      // After a clear code the next code is one pixel and makes no entry; the
+      // one after it makes the entry at the first free code: 6 = 3 0.
+      {"a clear code mid-stream", 6, 1, {kClear, 1, 2, kClear, 3, 0, 6, kEnd}, 0, 0, {1, 2, 3, 0, 3, 0}},
+      // A clear or end code right after a clear code is a pixel of that value.
+      {"a clear code as a pixel", 2, 1, {kClear, kClear, 1, kEnd}, 0, 0, {4, 1}},
+      {"an end code as a pixel", 2, 1, {kClear, kEnd, 1, kEnd}, 0, 0, {5, 1}},
+      // Without a clear code first, the first code starts the table as after one.
+      {"no clear code first", 4, 1, {1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
+      {"an end code first", 2, 1, {kEnd}, 0, 0, {0, 0}},
+      {"a code above the next free code", 4, 1, {kClear, 1, 7, kEnd}, -1, kGifBadData, {0, 0, 0, 0}},
+      {"no root after a clear code", 2, 1, {kClear, 6, kEnd}, -1, kGifBadData, {0, 0}},
+      {"no root first", 2, 1, {6, kEnd}, -1, kGifBadData, {0, 0}},
+      // A row that is only partly filled at the end code is not placed; rows
+      // placed before a failure stay.
+      {"a partial last row", 2, 2, {kClear, 1, 2, 3, kEnd}, 0, 0, {1, 2, 0, 0}},
+      {"a failure after a row", 2, 2, {kClear, 1, 2, 3, 9}, -1, kGifBadData, {1, 2, 0, 0}},  // 4 bits from entry 7 on
+  };
+  for (const CodeCase& c : cases) {
+    StartGraphicsPc();
+    Shown s = ShowBytes(WriteGif(RawPicture(c.width, c.height, c.codes)));
+    EXPECT_EQ(s.result, c.result) << c.what;
+    EXPECT_EQ(s.error, c.error) << c.what;
+    EXPECT_EQ(ScreenRect(0, 0, c.width, c.height), c.screen) << c.what;
+  }
+}
+
+TEST(GifLzw, RefusesMinimumCodeSizesOutside2To11BeforeAnyPixel) {
+  for (int m : {0, 1, 12, 255}) {
+    StartGraphicsPc();
+    GifPicture p = RawPicture(2, 1, {1, 1, 3}, 2);
+    std::string bytes = WriteGif(p);
+    bytes[13 + 12 + 10] = char(m);  // the minimum code size after the 4-entry table and the descriptor
+    Shown s = ShowBytes(bytes);
+    EXPECT_EQ(s.error, kGifBadData) << m;
+    EXPECT_EQ(ScreenPixel(0, 0), 0) << m;
+  }
+  // 11 is the largest: clear code 2048, roots up to 2047 give their low 8 bits.
+  StartGraphicsPc();
+  Shown s = ShowBytes(WriteGif(RawPicture(3, 1, {2048, 0x123, 7, 2050, 2049}, 11)));
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(ScreenRect(0, 0, 3, 1), (std::vector<uint8_t>{0x23, 7, 0x23}));
+}
+
+TEST(GifLzw, RefusesAnImageOfWidthZero) {
+  StartGraphicsPc();
+  GifPicture p = RawPicture(0, 5, {kClear, 1, kEnd});
+  Shown s = ShowBytes(WriteGif(p));
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.error, kGifBadData);
+}
+
+// Round trips of pictures through the writer's encoder, with streams of
+// every odd kind the encoder can make.
+struct StreamCase {
+  const char* what;
+  int minCodeSize, values;
+  LzwOptions lzw;
+  size_t blockSize;
+};
+
+TEST(GifLzw, DecodesEveryKindOfStreamTheEncoderMakes) {
+  LzwOptions noClear;
+  noClear.clearFirst = false;
+  LzwOptions full;
+  full.clearWhenFull = false;
+  LzwOptions midClears;
+  midClears.clearBefore = {1, 2, 3, 500, 501, 20000, 63999};
+  const StreamCase cases[] = {
+      {"plain, m = 8", 8, 256, {}, 255},
+      {"no clear code first", 8, 256, noClear, 255},
+      {"a full table kept to the end", 8, 256, full, 255},
+      {"clear codes mid-stream", 8, 256, midClears, 255},
+      {"one-byte sub-blocks", 8, 256, {}, 1},
+      {"odd sub-blocks", 5, 32, full, 7},
+      {"m = 2", 2, 4, {}, 254},
+      {"m = 3 with a full table", 3, 8, full, 255},
+  };
+  for (const StreamCase& c : cases) {
+    StartGraphicsPc();
+    GifPicture p = MakePicture(320, 200, [](int, int) { return 0; });
+    p.pixels = NoisePixels(320 * 200, 7, c.values);
+    for (size_t i = 0; i < 3000; ++i) p.pixels[i * 7 % p.pixels.size()] = 1;  // some runs too
+    p.minCodeSize = c.minCodeSize;
+    p.lzw = c.lzw;
+    p.blockSize = c.blockSize;
+    Shown s = ShowBytes(WriteGif(p));
+    EXPECT_EQ(s.result, 0) << c.what;
+    EXPECT_EQ(ScreenRect(0, 0, 320, 200), p.pixels) << c.what;
+  }
+}
+
+// With m = 8 the width is 9 bits up to the code that makes entry 511, then
+// 10, 11 and 12 bits; the table stops at 4096 entries and stays at 12 bits.
+TEST(GifLzw, TheCodeWidthGrowsAt512And2048AndStaysAt12WhenTheTableIsFull) {
+  std::vector<uint8_t> pixels = NoisePixels(20000, 3);
+  LzwOptions full;
+  full.clearWhenFull = false;
+  std::vector<LzwCode> codes = EncodeLzw(pixels, 8, full);
+  // Codes 0 (clear) and 1 (first root) make no entry; code k >= 2 makes entry 256 + k.
+  ASSERT_GT(codes.size(), 4000u);
+  EXPECT_EQ(codes[255].width, 9);   // makes entry 511: the next free code is 512
+  EXPECT_EQ(codes[256].width, 10);
+  EXPECT_EQ(codes[767].width, 10);  // makes entry 1023
+  EXPECT_EQ(codes[768].width, 11);
+  EXPECT_EQ(codes[1791].width, 11);  // makes entry 2047
+  EXPECT_EQ(codes[1792].width, 12);
+  EXPECT_EQ(codes.back().width, 12);
+  StartGraphicsPc();
+  GifPicture p = MakePicture(200, 100, [](int, int) { return 0; });
+  p.pixels = pixels;
+  p.minCodeSize = 8;
+  p.lzw = full;
+  ASSERT_EQ(ShowBytes(WriteGif(p)).result, 0);
+  EXPECT_EQ(ScreenRect(0, 0, 200, 100), pixels);
+}
+
+TEST(GifLzw, DataThatEndsEarlyFails) {
+  GifPicture p = MakePicture(100, 50, [](int x, int y) { return (x * y) % 7; });
+  p.pixels = NoisePixels(5000, 11, 16);
+  std::string whole = WriteGif(p);
+  // Cut inside the image data: the rows decoded before stay on the screen.
+  StartGraphicsPc();
+  Shown s = ShowBytes(whole.substr(0, whole.size() / 2));
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.error, kGifDataEnded);
+  EXPECT_EQ(ScreenRect(0, 0, 100, 5), std::vector<uint8_t>(p.pixels.begin(), p.pixels.begin() + 500));
+  // The file ends right after the last data byte, before the end code's
+  // sub-block terminator: the end code is still found.
+  StartGraphicsPc();
+  std::string noTerminator = whole.substr(0, whole.size() - 2);
+  EXPECT_EQ(ShowBytes(noTerminator).result, 0);
+}
+
+TEST(GifLzw, TheTerminatorWithoutAnEndCodeEndsTheImageData) {
+  for (bool complete : {true, false}) {
+    StartGraphicsPc();
+    GifPicture p = MakePicture(20, 10, [](int x, int y) { return x + y; });
+    if (!complete) p.pixels.resize(150);
+    p.height = 10;
+    p.lzw.endCode = false;
+    std::string bytes = WriteGif(p);
+    // Whatever follows the terminator is not read as image data.
+    bytes += std::string(300, '\xFF');
+    Shown s = ShowBytes(bytes);
+    EXPECT_EQ(s.result, complete ? 0 : -1) << complete;
+    EXPECT_EQ(s.error, complete ? 0 : kGifDataEnded) << complete;
+    EXPECT_EQ(ScreenPixel(9, 6), 15);
+    EXPECT_EQ(ScreenPixel(19, 9), complete ? 28 : 0);
+  }
+}
+
+// A comment extension of exactly total bytes (3 or more, not 4).
+std::string Padding(size_t total) {
+  std::vector<std::string> blocks;
+  for (size_t left = total - 3; left > 0;) {
+    size_t n = std::min<size_t>(255, left - 1);
+    if (left - (n + 1) == 1) --n;  // a block needs two bytes at least
+    blocks.push_back(std::string(n, 'c'));
+    left -= n + 1;
+  }
+  return Extension(0xFE, blocks);
+}
+
+// The image data may begin anywhere in the first 8192 bytes, and sub-blocks
+// straddle every later refill of the read buffer.
+TEST(GifLzw, ReadsImageDataAcrossTheReadBuffersEnd) {
+  GifPicture p = MakePicture(320, 200, [](int, int) { return 0; });
+  p.pixels = NoisePixels(320 * 200, 5);
+  const size_t before = 13 + 768, descriptor = 10;
+  for (size_t dataAt : {8192 - 769, 8192 - 768, 8192 - 255, 8192 - 254, 8192 - 100, 8192 - 2, 8192 - 1, 8192}) {
+    p.blocksBefore = Padding(dataAt - before - descriptor);
+    std::string bytes = WriteGif(p);
+    ASSERT_EQ(bytes[dataAt], 8) << "the minimum code size lies at " << dataAt;
+    StartGraphicsPc();
+    Shown s = ShowBytes(bytes);
+    EXPECT_EQ(s.result, 0) << dataAt;
+    EXPECT_EQ(ScreenRect(0, 0, 320, 200), p.pixels) << dataAt;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,293 @@
+// The terminal front-end: the emulated PC on the terminal of standard input
+// and output. Each frame is composed from the PC's screen, compared with the
+// last one presented and written as one buffer; the waits block in poll on
+// the terminal and the signal pipe, feeding the keys that arrive to the PC.
 #include "platform/terminal/terminal.h"
 
-std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(const TerminalOptions&, std::string* error) {
-  *error = "the terminal front-end is not built yet";
-  return nullptr;
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/pc.h"
+#include "platform/terminal/abilities.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/keydecoder.h"
+#include "platform/terminal/tty.h"
+#include "platform/terminal/writer.h"
+
+namespace {
+
+constexpr int kInterruptStatus = 130;          // Ctrl+C, as a shell reports SIGINT
+constexpr int kTerminalGoneStatus = 128 + SIGHUP;  // the terminal went away, as a hang-up would end it
+constexpr int64_t kQueryWait = 300'000'000;    // nanoseconds to wait for the answers at start-up
+constexpr int64_t kSleepSlack = 1'000'000;     // the last nanoseconds of a pause, slept exactly
+constexpr int kQueueRoom = 200;                // keys kept in the PC's queue at most; the rest wait here
+constexpr int kInputFd = 0, kOutputFd = 1;
+
+int64_t MonotonicNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+timespec Timespec(int64_t ns) { return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}; }
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  ~TerminalFrontEnd() override { Close(); }
+
+  bool Open(const TerminalOptions& options, std::string* error);
+
+  int64_t Now() override { return MonotonicNow(); }
+  void Present() override;
+  void Sleep(int64_t deadline) override;
+  void WaitInput(WaitKind kind, int64_t deadline) override;
+  void Bell() override { Write("\a"); }
+  bool IsConsole() override { return true; }
+  void Close() override;
+
+ private:
+  void AskAbilities();
+  bool WaitUntil(int64_t until);
+  int64_t EscapeDeadline(int64_t until) const;
+  void ReadInput();
+  void SettleEscape();
+  void TakeNews();
+  bool Deliver();
+  bool ScreenUnchanged(bool graphics);
+  void Write(const std::string& bytes);
+
+  TerminalAbilities abilities_;
+  KeyDecoder decoder_;
+  int64_t escapeSince_ = 0;         // when the decoder began to hold a possible sequence
+  std::deque<InputEvent> pending_;  // decoded, not yet handed to the PC
+  WriterState writer_;
+  Frame last_, next_;               // the frame presented last and the one being composed
+  std::vector<RowChange> changes_;  // next_'s changed range per row
+  std::string out_;                 // one frame's bytes
+  int columns_ = 80, rows_ = 25;    // the terminal's size, >= 1 each
+  bool repaint_ = true;             // the next frame writes every cell
+  bool presenting_ = false;         // the PC has presented a frame: news may repaint at once
+  bool open_ = false;               // the terminal is taken
+  // What the last frame showed, so that an unchanged screen costs no compose.
+  bool shownGraphics_ = false;
+  uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
+  std::vector<uint8_t> shownPixels_ = std::vector<uint8_t>(kGraphicsBytes);
+  std::vector<uint8_t> shownPalette_ = std::vector<uint8_t>(768);
+};
+
+bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) {
+  if (!TakeTerminal(kInputFd, kOutputFd, error)) return false;
+  open_ = true;
+  abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"));
+  // The alternate screen first, so that whatever a terminal makes of the
+  // queries lands there and the first frame covers it.
+  bool ok = AddTerminalMode("\x1b[?1049h", "\x1b[?1049l") && AddTerminalMode("\x1b[?25l", "\x1b[?25h") &&
+            AddTerminalMode("", "\x1b[0m");
+  if (ok) AskAbilities();
+  // The keyboard protocol with disambiguation (1), event types (2) and every
+  // key as a sequence (8): lone Shift, Ctrl and Alt presses are seen, and
+  // releases told apart. Pushed on the alternate screen's own stack.
+  if (ok && abilities_.kittyKeyboard) ok = AddTerminalMode("\x1b[>11u", "\x1b[<u");
+  ok = ok && AddTerminalMode("\x1b[?2004h", "\x1b[?2004l");
+  if (ok && abilities_.synchronizedUpdate) ok = AddTerminalMode("", "\x1b[?2026l");
+  if (!ok) {
+    *error = std::string("cannot write to the terminal: ") + std::strerror(errno);
+    Close();
+    return false;
+  }
+  TerminalSize(&columns_, &rows_);
+  return true;
+}
+
+void TerminalFrontEnd::AskAbilities() {
+  std::string queries = AbilityQueries();
+  if (!WriteTerminal(queries.data(), queries.size())) return;
+  int64_t end = Now() + kQueryWait;
+  while (!abilities_.answered && Now() < end) {
+    WaitUntil(end);
+    // The answers are taken here; keys typed meanwhile wait for the first wait.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->kind != InputKind::Reply) {
+        ++it;
+        continue;
+      }
+      ApplyReply(it->reply, &abilities_);
+      it = pending_.erase(it);
+    }
+  }
+}
+
+// Waits for input, signal news or the time until (kForever: no limit),
+// whichever comes first, and takes what came. True if input was read.
+bool TerminalFrontEnd::WaitUntil(int64_t until) {
+  pollfd fds[2] = {{kInputFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+  timespec timeout{};
+  timespec* limit = nullptr;
+  if (until != kForever) {
+    timeout = Timespec(std::max<int64_t>(until - Now(), 0));
+    limit = &timeout;
+  }
+  int n = ppoll(fds, 2, limit, nullptr);
+  if (n < 0) {
+    if (errno != EINTR) PcEnd(kTerminalGoneStatus);
+    return false;
+  }
+  if (fds[1].revents & POLLIN) TakeNews();
+  if (fds[0].revents & POLLIN) {
+    ReadInput();
+    return true;
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) PcEnd(kTerminalGoneStatus);
+  return false;
+}
+
+// The earlier of until and the moment the decoder's held bytes count alone.
+int64_t TerminalFrontEnd::EscapeDeadline(int64_t until) const {
+  if (!DecoderWaiting(decoder_)) return until;
+  return std::min(until, escapeSince_ + kLoneEscapeWait);
+}
+
+void TerminalFrontEnd::ReadInput() {
+  char buf[4096];
+  ssize_t n = read(kInputFd, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) PcEnd(kTerminalGoneStatus);
+  if (!DecoderWaiting(decoder_)) escapeSince_ = Now();
+  std::vector<InputEvent> events;
+  DecodeBytes(&decoder_, buf, size_t(n), &events);
+  pending_.insert(pending_.end(), events.begin(), events.end());
+}
+
+void TerminalFrontEnd::SettleEscape() {
+  if (!DecoderWaiting(decoder_) || Now() < escapeSince_ + kLoneEscapeWait) return;
+  std::vector<InputEvent> events;
+  DecodeTimeout(&decoder_, &events);
+  pending_.insert(pending_.end(), events.begin(), events.end());
+}
+
+void TerminalFrontEnd::TakeNews() {
+  int news = TakeSignalNews();
+  if (news & kContinued) {
+    if (!RetakeTerminal()) PcEnd(kTerminalGoneStatus);
+    writer_ = WriterState();
+    repaint_ = true;
+  }
+  if (news & kResized) {
+    TerminalSize(&columns_, &rows_);
+    repaint_ = true;
+  }
+  // A wait that blocks does not present again: the repaint is done here.
+  if (repaint_ && presenting_) Present();
+}
+
+// Hands the decoded events to the PC, as far as its queue has room. True if
+// a key reached it. Ctrl+C ends the program at once, whatever waits before it.
+bool TerminalFrontEnd::Deliver() {
+  for (const InputEvent& e : pending_)
+    if (e.kind == InputKind::Interrupt) PcEnd(kInterruptStatus);
+  bool delivered = false;
+  while (!pending_.empty()) {
+    InputEvent e = pending_.front();
+    if (e.kind == InputKind::Keystroke && PcKeysWaiting() >= kQueueRoom) break;
+    pending_.pop_front();
+    switch (e.kind) {
+      case InputKind::Keystroke: PcKeyStroke(e.keystroke); delivered = true; break;
+      case InputKind::PressOnly: PcKeyPressOnly(); delivered = true; break;
+      case InputKind::Suspend: SuspendProgram(); TakeNews(); break;
+      case InputKind::Interrupt: break;
+      case InputKind::Reply: break;  // an answer come too late: the start-up went on without it
+    }
+  }
+  return delivered;
+}
+
+void TerminalFrontEnd::Sleep(int64_t deadline) {
+  for (;;) {
+    Deliver();  // keys typed during a pause reach the queue as they come
+    int64_t now = Now();
+    if (now >= deadline) return;
+    int64_t until = EscapeDeadline(deadline - kSleepSlack);
+    if (now < until) {
+      WaitUntil(until);
+      SettleEscape();
+      continue;
+    }
+    // The last stretch, exact to the deadline.
+    timespec t = Timespec(deadline);
+    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == 0) return;
+  }
+}
+
+void TerminalFrontEnd::WaitInput(WaitKind, int64_t deadline) {
+  for (;;) {
+    if (Deliver()) return;  // the program draws, and its next wait presents
+    if (Now() >= deadline) return;
+    WaitUntil(EscapeDeadline(deadline));
+    SettleEscape();
+  }
+}
+
+bool TerminalFrontEnd::ScreenUnchanged(bool graphics) {
+  if (last_.width != columns_ || last_.height != rows_) return false;
+  if (!FitsTextPage(columns_, rows_)) return true;  // the message
+  if (graphics != shownGraphics_) return false;
+  if (graphics)
+    return std::memcmp(PcGraphicsMemory(), shownPixels_.data(), kGraphicsBytes) == 0 &&
+           std::memcmp(PcPalette(), shownPalette_.data(), 768) == 0;
+  return std::memcmp(page_, shownPage_, sizeof page_) == 0;
+}
+
+void TerminalFrontEnd::Present() {
+  presenting_ = true;
+  bool graphics = PcGraphicsMode();
+  if (!graphics) PcCopyTextPage(page_);
+  if (!repaint_ && ScreenUnchanged(graphics)) return;
+  ClearFrame(&next_, columns_, rows_);
+  if (!FitsTextPage(columns_, rows_)) {
+    ComposeMessage("bcnews needs a terminal of at least 80 columns and 25 rows: please make this one larger",
+                   &next_);
+  } else if (graphics) {
+    ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);
+    std::memcpy(shownPixels_.data(), PcGraphicsMemory(), kGraphicsBytes);
+    std::memcpy(shownPalette_.data(), PcPalette(), 768);
+  } else {
+    ComposeTextPage(page_, &next_);
+    std::memcpy(shownPage_, page_, sizeof page_);
+  }
+  shownGraphics_ = graphics;
+  if (repaint_) {  // every cell written, from an unknown cursor and pen
+    last_ = Frame();
+    writer_ = WriterState();
+    repaint_ = false;
+  }
+  FindChanges(last_, next_, &changes_);
+  out_.clear();
+  WriteFrame(last_, next_, changes_, abilities_, &writer_, &out_);
+  std::swap(last_, next_);
+  if (!out_.empty()) Write(out_);
+}
+
+void TerminalFrontEnd::Write(const std::string& bytes) {
+  if (!WriteTerminal(bytes.data(), bytes.size())) PcEnd(kTerminalGoneStatus);  // quietly: nobody reads
+}
+
+void TerminalFrontEnd::Close() {
+  if (!open_) return;
+  open_ = false;
+  ReleaseTerminal(abilities_.kittyKeyboard);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(const TerminalOptions& options, std::string* error) {
+  auto frontEnd = std::make_unique<TerminalFrontEnd>();
+  if (!frontEnd->Open(options, error)) return nullptr;
+  return frontEnd;
 }

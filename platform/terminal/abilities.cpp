@@ -1,0 +1,56 @@
+// The terminal's abilities: the colour depth from the environment, and what
+// the terminal says of itself in answer to the start-up queries.
+#include "platform/terminal/abilities.h"
+
+#include <cstring>
+
+#include "platform/terminal/keydecoder.h"
+
+namespace {
+
+bool EndsWith(const char* s, const char* tail) {
+  size_t n = std::strlen(s), t = std::strlen(tail);
+  return n >= t && std::strcmp(s + n - t, tail) == 0;
+}
+
+// The private modes and attributes asked about.
+constexpr int kSynchronizedUpdateMode = 2026;
+constexpr int kSixelAttribute = 4;
+
+}  // namespace
+
+ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term) {
+  switch (option) {
+    case TerminalColours::Sixteen: return ColourDepth::Sixteen;
+    case TerminalColours::Cube256: return ColourDepth::Cube256;
+    case TerminalColours::TrueColour: return ColourDepth::TrueColour;
+    case TerminalColours::Auto: break;
+  }
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::TrueColour;
+  if (term && EndsWith(term, "-256color")) return ColourDepth::Cube256;
+  return ColourDepth::Sixteen;
+}
+
+std::string AbilityQueries() {
+  return "\x1b[?u"       // the keyboard protocol's flags
+         "\x1b[?2026$p"  // synchronized update: a known mode?
+         "\x1b[c";       // primary device attributes (sixel among them), answered last
+}
+
+void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
+  switch (reply.kind) {
+    case ReplyKind::KeyboardFlags: a->kittyKeyboard = true; break;
+    case ReplyKind::ModeReport:
+      // CSI ? 2026 ; v $ y: v 1 set, 2 reset, 3 always set, 4 always reset, 0 unknown.
+      if (reply.count >= 2 && reply.values[0] == kSynchronizedUpdateMode)
+        a->synchronizedUpdate = reply.values[1] >= 1 && reply.values[1] <= 3;
+      break;
+    case ReplyKind::Graphics: a->kittyGraphics = a->kittyGraphics || reply.ok; break;
+    case ReplyKind::DeviceAttributes:
+      for (int i = 1; i < reply.count; ++i)
+        if (reply.values[i] == kSixelAttribute) a->sixel = true;
+      a->answered = true;
+      break;
+  }
+}

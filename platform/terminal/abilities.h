@@ -1,0 +1,38 @@
+// What the terminal on standard output can do, found out once at start-up
+// into one plain record that the writer and the front-end read (never the
+// environment): the colour depth from COLORTERM and TERM, and the rest from
+// the terminal's own answers to the start-up queries.
+#pragma once
+
+#include <string>
+
+#include "platform/terminal/terminal.h"
+
+enum class ColourDepth {
+  Sixteen,     // SGR 30-37/90-97 and 40-47/100-107: the terminal's own sixteen
+  Cube256,     // SGR 38;5;N: the 6x6x6 cube and the grey ramp of the 256 colours
+  TrueColour,  // SGR 38;2;R;G;B
+};
+
+struct TerminalAbilities {
+  ColourDepth colours = ColourDepth::Sixteen;  // from COLORTERM/TERM, or the --colours option
+  bool kittyKeyboard = false;       // answered CSI ? u: the progressive keyboard protocol
+  bool synchronizedUpdate = false;  // reported mode 2026 as known (set or reset)
+  bool sixel = false;               // the device attributes list 4
+  bool kittyGraphics = false;       // answered the graphics query with OK
+  bool answered = false;            // the device attributes came back (every query's answer is in)
+};
+
+// The colour depth the environment names: COLORTERM truecolor or 24bit gives
+// 24-bit colour; TERM ending in -256color the 256 colours; else sixteen. An
+// option other than Auto wins. Either string may be null (unset).
+ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term);
+
+// The start-up queries, in one string: the keyboard protocol's flags, the
+// synchronized update mode, and last the primary device attributes, which
+// every terminal answers, so that its answer closes the exchange.
+std::string AbilityQueries();
+
+// A terminal's answer to one of the queries, as the key decoder hands it over.
+struct TerminalReply;
+void ApplyReply(const TerminalReply& reply, TerminalAbilities* abilities);

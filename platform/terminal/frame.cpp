@@ -1,0 +1,111 @@
+// The frame composer: the text page, the picture in half blocks, the message
+// of a terminal too small, and the changed range of each row.
+#include "platform/terminal/frame.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr char32_t kUpperHalfBlock = U'\u2580';
+
+Rgb PaletteColour(const uint8_t* palette, uint8_t index) {
+  const uint8_t* e = palette + index * 3;
+  return Rgb{Widen6(e[0]), Widen6(e[1]), Widen6(e[2])};
+}
+
+// The picture scaled into an area of pixels (each as wide as half a cell is
+// tall): the average colour of the source pixels under target pixel x, y.
+struct PictureArea {
+  int width, height;  // target pixels, >= 1 each
+  int left, top;      // where pixel 0, 0 lies in the terminal's pixel grid (2 pixels a row)
+};
+
+PictureArea FitPicture(int columns, int rows) {
+  // A 4:3 area, as the 320x200 screen showed on its monitor, as large as fits.
+  int pixelRows = rows * 2;
+  int width = std::min(columns, pixelRows * 4 / 3);
+  int height = std::min(pixelRows, width * 3 / 4);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  return PictureArea{width, height, (columns - width) / 2, (pixelRows - height) / 2};
+}
+
+Rgb AveragePixel(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int x, int y) {
+  int x0 = x * kGraphicsWidth / a.width, x1 = std::max(x0 + 1, (x + 1) * kGraphicsWidth / a.width);
+  int y0 = y * kGraphicsHeight / a.height, y1 = std::max(y0 + 1, (y + 1) * kGraphicsHeight / a.height);
+  unsigned r = 0, g = 0, b = 0, n = 0;
+  for (int sy = y0; sy < y1; ++sy) {
+    for (int sx = x0; sx < x1; ++sx) {
+      Rgb c = PaletteColour(palette, pixels[sy * kGraphicsWidth + sx]);
+      r += c.r, g += c.g, b += c.b, ++n;
+    }
+  }
+  return Rgb{uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n)};
+}
+
+Rgb PictureColour(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int col, int pixelRow) {
+  int x = col - a.left, y = pixelRow - a.top;
+  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return Rgb{0, 0, 0};
+  return AveragePixel(pixels, palette, a, x, y);
+}
+
+}  // namespace
+
+void ClearFrame(Frame* frame, int width, int height) {
+  frame->width = std::max(width, 0);
+  frame->height = std::max(height, 0);
+  frame->cells.assign(size_t(frame->width) * frame->height, Cell{U' ', Rgb{0xAA, 0xAA, 0xAA}, Rgb{0, 0, 0}, false});
+}
+
+bool FitsTextPage(int width, int height) { return width >= kTextColumns && height >= kTextRows; }
+
+void ComposeTextPage(const uint8_t* page, Frame* frame) {
+  if (!FitsTextPage(frame->width, frame->height)) return;
+  int top = (frame->height - kTextRows) / 2, left = (frame->width - kTextColumns) / 2;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
+      // Bit 7 blinks, so the background has only the colours 0..7.
+      frame->At(top + row, left + col) =
+          Cell{kCp437[ch], kTextColours[attr & 0x0F], kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+    }
+  }
+}
+
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame) {
+  if (frame->width == 0 || frame->height == 0) return;
+  PictureArea area = FitPicture(frame->width, frame->height);
+  for (int row = 0; row < frame->height; ++row) {
+    for (int col = 0; col < frame->width; ++col) {
+      frame->At(row, col) = Cell{kUpperHalfBlock, PictureColour(pixels, palette, area, col, row * 2),
+                                 PictureColour(pixels, palette, area, col, row * 2 + 1), false};
+    }
+  }
+}
+
+void ComposeMessage(const std::string& text, Frame* frame) {
+  if (frame->width == 0 || frame->height == 0) return;
+  int length = std::min<int>(int(text.size()), frame->width);
+  int row = frame->height / 2, left = (frame->width - length) / 2;
+  for (int i = 0; i < length; ++i) frame->At(row, left + i).glyph = char32_t(uint8_t(text[i]));
+}
+
+void FindChanges(const Frame& last, const Frame& next, std::vector<RowChange>* rows) {
+  rows->assign(size_t(next.height), RowChange{});
+  bool all = last.width != next.width || last.height != next.height;
+  for (int row = 0; row < next.height; ++row) {
+    RowChange& change = (*rows)[row];
+    if (all) {
+      change = RowChange{0, next.width - 1};
+      continue;
+    }
+    int first = 0, lastCol = next.width - 1;
+    while (first < next.width && last.At(row, first) == next.At(row, first)) ++first;
+    if (first == next.width) continue;
+    while (lastCol > first && last.At(row, lastCol) == next.At(row, lastCol)) --lastCol;
+    change = RowChange{first, lastCol};
+  }
+}

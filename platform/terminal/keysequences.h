@@ -1,0 +1,27 @@
+// The one table of the sequences that terminals send for keys, and the
+// routines that read a complete sequence into keystrokes: xterm and VT220
+// (CSI and SS3 letters, CSI number ~), the Linux console (CSI [ letter),
+// modifyOtherKeys (CSI 27;mod;code ~) and the progressive keyboard protocol
+// (CSI code;mod:event u). The terminal's answers to queries come out as replies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/terminal/keydecoder.h"
+
+// A keystroke, or a press of a key that stores nothing, for a key and the
+// modifiers of platform/keys.h. Ctrl+C and Ctrl+Z come out as Interrupt and
+// Suspend.
+void AppendKey(PcKey key, int modifiers, std::vector<InputEvent>* out);
+// A character typed: ASCII through the US layout, other code points as the
+// code page 437 byte (scan code 0) when the code page has them.
+void AppendCharacter(char32_t code, int modifiers, std::vector<InputEvent>* out);
+
+// Pre: sequence is complete, from ESC to its final byte. Sets *pasteStart or
+// *pasteEnd for the bracketed paste markers.
+void ReadCsi(const std::string& sequence, std::vector<InputEvent>* out, bool* pasteStart, bool* pasteEnd);
+void ReadSs3(const std::string& sequence, std::vector<InputEvent>* out);
+void ReadLinux(char letter, std::vector<InputEvent>* out);
+void ReadString(const std::string& sequence, std::vector<InputEvent>* out);

@@ -1,0 +1,45 @@
+// The terminal taken and given back: raw input, the modes switched on (each
+// with the bytes that switch it off), and the signals. Whatever way the
+// program goes (its end, Ctrl+C, a termination or hang-up signal, a crash, a
+// stop with Ctrl+Z) the terminal is put back as it was: the modes off in
+// reverse order and the saved terminal settings restored, with writes that
+// are safe inside a signal handler.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Puts the terminal on inFd into raw input (no echo, no line editing, no
+// signals from keys, no output processing) and installs the signal handlers
+// and the self-pipe that wakes the waits. False with a reason if it cannot.
+bool TakeTerminal(int inFd, int outFd, std::string* error);
+// Writes on now and keeps off, so that every way out writes it (the modes
+// added last are switched off first). Both may be empty. The pair is written
+// again when the program continues after a stop. False if the write failed.
+bool AddTerminalMode(const std::string& on, const std::string& off);
+// Gives the terminal back: the modes off, the settings restored, the signal
+// handlers removed. With drainInput, first asks for the cursor position and
+// drops what arrives until the answer (up to 200 ms), so that late key
+// reports do not reach the shell. Does nothing the second time.
+void ReleaseTerminal(bool drainInput);
+
+// The self-pipe's reading end, readable when a signal has news.
+int SignalFd();
+enum SignalNews : int {
+  kResized = 1,    // SIGWINCH: the size changed
+  kContinued = 2,  // SIGCONT: the program was stopped and goes on; the terminal needs taking again
+};
+// The news since the last call (bits of SignalNews), draining the pipe.
+int TakeSignalNews();
+
+// Gives the terminal back and stops the program as Ctrl+Z would at a shell;
+// returns once it is continued, with kContinued as news.
+void SuspendProgram();
+// After a stop: raw input and the modes again.
+bool RetakeTerminal();
+
+// Writes all the bytes, retrying when interrupted. False when the terminal
+// went away (the write failed with EIO, EPIPE or another error).
+bool WriteTerminal(const char* data, size_t size);
+// The terminal's columns and rows; false (and 80x25) when it does not say.
+bool TerminalSize(int* columns, int* rows);

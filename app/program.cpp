@@ -61,8 +61,7 @@ bool RunTopic(int16_t choice) {
 
 int RunProgram() {
   // The viewer's key strings are constants of the viewer: nothing to prepare.
-  // TODO(title): ShowTitlePicture() in place of the plain switch once the title screen lands.
-  SetTextScreen();
+  ShowTitlePicture();  // ends on the text screen, its view rows 1 to 24
   while (RunTopic(ShowMenu())) {
   }
   ClearView();

@@ -69,8 +69,11 @@ bool SameRows(const Snapshot& a, const Snapshot& b, int from, int to) {
 TEST(Menu, ScreenAfterTheTitlePicture) {
   TempFolder folder;
   CopyIssue(folder);
-  RunResult r = RunHeadless(folder, "x snap:menu " + Repeat("Down", 14) + "snap:last Esc");
+  RunResult r = RunHeadless(folder, "snap:title x snap:menu " + Repeat("Down", 14) + "snap:last Esc");
   ASSERT_EQ(r.status, 0) << r.err;
+  // First the graphics screen (blank: the folder has no picture) until a key.
+  EXPECT_TRUE(folder.Exists("title.pgm"));
+  EXPECT_FALSE(folder.Exists("title.txt"));
   Snapshot m = ReadSnapshot(folder, "menu"), last = ReadSnapshot(folder, "last");
   ASSERT_TRUE(m.ok && last.ok);
 

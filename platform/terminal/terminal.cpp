@@ -88,8 +88,10 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"));
   // The alternate screen first, so that whatever a terminal makes of the
   // queries lands there and the first frame covers it.
+  // Autowrap off: a frame never scrolls the screen, even written for a
+  // size the terminal has just left or with glyphs drawn two columns wide.
   bool ok = AddTerminalMode("\x1b[?1049h", "\x1b[?1049l") && AddTerminalMode("\x1b[?25l", "\x1b[?25h") &&
-            AddTerminalMode("", "\x1b[0m");
+            AddTerminalMode("\x1b[?7l", "\x1b[?7h") && AddTerminalMode("", "\x1b[0m");
   if (ok) AskAbilities();
   // The keyboard protocol with disambiguation (1), event types (2) and every
   // key as a sequence (8): lone Shift, Ctrl and Alt presses are seen, and

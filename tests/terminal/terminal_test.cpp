@@ -1,0 +1,315 @@
+// The terminal front-end on a pseudo-terminal: a child process runs a small
+// program on the emulated PC in it, and the test reads the screen through a
+// model terminal, types keys, resizes it and sends signals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/pc.h"
+#include "platform/terminal/terminal.h"
+#include "tests/terminal/vt_model.h"
+
+namespace {
+
+void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
+  for (size_t i = 0; i < text.size() && i < 80; ++i) {
+    PcPoke(0xB800, uint16_t((row * 80 + i) * 2), uint8_t(text[i]));
+    PcPoke(0xB800, uint16_t((row * 80 + i) * 2 + 1), attr);
+  }
+}
+
+// The program in the pseudo-terminal: shows "ready", then logs each key on
+// row 2. s animates ten steps with pauses, w waits for a key press, g shows
+// the graphics screen until the next key, q ends.
+[[noreturn]] void ChildProgram() {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  TerminalOptions options;
+  options.colours = TerminalColours::TrueColour;
+  std::string error;
+  auto frontEnd = CreateTerminalFrontEnd(options, &error);
+  if (!frontEnd) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    _exit(99);
+  }
+  PcAttachFrontEnd(frontEnd.get());
+  PcReset();
+  int status = 0;
+  try {
+    Show(0, "ready");
+    std::string log;
+    for (;;) {
+      Registers r;
+      r.ax = 0x1000;
+      PcKeyboardService(r);
+      char word[8];
+      std::snprintf(word, sizeof word, "%04X ", r.ax);
+      log += word;
+      if (log.size() > 80) log = log.substr(log.size() - 80);
+      Show(2, log);
+      if (r.ax == 0x1071) break;  // q
+      if (r.ax == 0x1F73) {       // s
+        for (int i = 0; i < 10; ++i) {
+          Show(4, std::string(i + 1, '*'));
+          PcSleepUntil(PcNow() + 20'000'000);
+        }
+        Show(5, "done");
+      }
+      if (r.ax == 0x1177) {  // w
+        PcWaitForKeyPress();
+        Show(5, "pressed");
+      }
+      if (r.ax == 0x2267) {  // g
+        Registers v;
+        v.ax = 0x0013;
+        PcVideoService(v);
+        std::memset(PcGraphicsMemory(), 4, kGraphicsBytes);  // red
+        PcWaitForKey();
+        v.ax = 0x0003;
+        PcVideoService(v);
+        Show(0, "text again");
+      }
+    }
+  } catch (const PcExit& exit) {
+    status = exit.status;
+  }
+  frontEnd->Close();
+  _exit(status);
+}
+
+class PtyTest : public testing::Test {
+ protected:
+  void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c") {
+    winsize ws{};
+    ws.ws_col = uint16_t(columns);
+    ws.ws_row = uint16_t(rows);
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &ws), 0);
+    slaveName_ = ttyname(slave);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    screen_.Resize(columns, rows);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      close(master_);
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      if (slave > 1) close(slave);
+      ChildProgram();
+    }
+    close(slave);
+    // The start-up queries: answered as asked, before anything else.
+    ASSERT_TRUE(WaitOutput("\x1b[c")) << "no queries";
+    Send(answers);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Reads what the program writes for up to ms milliseconds, or until done().
+  bool Pump(int ms, const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, std::min(left, 50)) <= 0) continue;
+      char buf[8192];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the program's side is closed
+        return done();
+      }
+      std::string bytes(buf, size_t(n));
+      output_ += bytes;
+      screen_.Apply(bytes);
+    }
+    return true;
+  }
+  bool WaitOutput(const std::string& s) {
+    return Pump(5000, [&] { return output_.find(s) != std::string::npos; });
+  }
+  bool WaitText(int row, int col, const std::u32string& text) {
+    return Pump(5000, [&] { return screen_.Text(row, col, int(text.size())) == text; });
+  }
+  // The program's status: its exit status, or 128 + the signal that ended it.
+  int WaitEnd() {
+    int raw = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Pump(10, [] { return false; })) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        ended_ = true;
+        Pump(50, [] { return false; });
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+    }
+    return -1;
+  }
+  void ExpectRestored() {
+    int fd = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    close(fd);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_oflag, before_.c_oflag);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
+    EXPECT_TRUE(screen_.Mode(-1049)) << "still on the alternate screen";
+    EXPECT_TRUE(screen_.Mode(25)) << "the cursor is still hidden";
+    EXPECT_TRUE(screen_.Mode(-2004)) << "bracketed paste still on";
+    EXPECT_TRUE(screen_.Mode(7)) << "autowrap still off";
+  }
+  std::u32string Log() { return screen_.Text(2, 0, 40); }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string slaveName_;
+  termios before_{};
+  vt::Screen screen_{80, 25};
+  std::string output_;
+};
+
+TEST_F(PtyTest, KeysFromTheTerminalReachThePcAndTheScreenFollows) {
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  EXPECT_EQ(screen_.At(0, 0).fg, (vt::Colour{2, 0xFFFF55}));
+  EXPECT_EQ(screen_.At(0, 0).bg, (vt::Colour{2, 0x0000AA}));
+  Send("\x1b[A");
+  ASSERT_TRUE(WaitText(2, 0, U"48E0"));
+  Send("\x1b[");  // a sequence split across reads
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Send("6~");
+  ASSERT_TRUE(WaitText(2, 5, U"51E0"));
+  Send("\x1b");  // Esc alone: known after a short wait
+  ASSERT_TRUE(WaitText(2, 10, U"011B"));
+  Send("\x1b[200~a\r\x1b[201~");
+  ASSERT_TRUE(WaitText(2, 15, U"1E61 1C0D"));
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+  ExpectRestored();
+}
+
+TEST_F(PtyTest, KeysTypedBeforeTheProgramWaitsAreKept) {
+  Start(80, 25, "x\x1b[?62;22cy");
+  ASSERT_TRUE(WaitText(2, 0, U"2D78 1579"));
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, EveryStepOfAnAnimationIsPresented) {
+  Start(80, 25, "\x1b[?2026;2$y\x1b[?62;22c");
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  size_t from = output_.size();
+  Send("s");
+  ASSERT_TRUE(WaitText(5, 0, U"done"));
+  int frames = 0;
+  for (size_t at = output_.find("\x1b[?2026h", from); at != std::string::npos; at = output_.find("\x1b[?2026h", at + 1))
+    ++frames;
+  EXPECT_GE(frames, 10);
+  EXPECT_EQ(screen_.Text(4, 0, 11), U"********** ");
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, ResizingRepaintsCentredOrShowsTheMessage) {
+  Start(100, 30);
+  ASSERT_TRUE(WaitText(2, 10, U"ready"));
+  EXPECT_EQ(screen_.At(1, 9).bg, (vt::Colour{2, 0}));
+  winsize small{};
+  small.ws_col = 60;
+  small.ws_row = 20;
+  ioctl(master_, TIOCSWINSZ, &small);
+  screen_.Resize(60, 20);
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(10, 0, 60).find(U"80 columns and 25 rows") != std::u32string::npos; }));
+  winsize large{};
+  large.ws_col = 82;
+  large.ws_row = 27;
+  ioctl(master_, TIOCSWINSZ, &large);
+  screen_.Resize(82, 27);
+  ASSERT_TRUE(WaitText(1, 1, U"ready"));
+  EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80 columns"), std::u32string::npos);
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, ThePictureIsDrawnInHalfBlocks) {
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  Send("g");
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.At(12, 40).glyph == U'\u2580'; }));
+  EXPECT_EQ(screen_.At(12, 40).fg, (vt::Colour{2, 0xAA0000}));
+  EXPECT_EQ(screen_.At(12, 40).bg, (vt::Colour{2, 0xAA0000}));
+  EXPECT_EQ(screen_.At(12, 0).fg, (vt::Colour{2, 0}));
+  Send(" ");
+  ASSERT_TRUE(WaitText(0, 0, U"text again"));
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, TheKeyboardProtocolIsUsedWhenTheTerminalKnowsIt) {
+  Start(80, 25, "\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(WaitOutput("\x1b[>11u"));
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  Send("\x1b[27u\x1b[27;1:3u\x1b[119u");  // Esc pressed and released, then w
+  ASSERT_TRUE(WaitText(2, 0, U"011B 1177"));
+  Send("\x1b[57441;2u");  // Shift alone ends the wait for a key press
+  ASSERT_TRUE(WaitText(5, 0, U"pressed"));
+  Send("\x1b[113u");  // q
+  ASSERT_TRUE(WaitOutput("\x1b[6n"));
+  Send("\x1b[1;1R");
+  EXPECT_EQ(WaitEnd(), 0);
+  EXPECT_NE(output_.find("\x1b[<u"), std::string::npos);
+  ExpectRestored();
+}
+
+TEST_F(PtyTest, CtrlCEndsAtOnceWithStatus130) {
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  Send("\x03");
+  EXPECT_EQ(WaitEnd(), 130);
+  ExpectRestored();
+}
+
+TEST_F(PtyTest, EndingSignalsGiveTheTerminalBackAndTakeTheirCourse) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TearDown();
+    master_ = -1, pid_ = -1, ended_ = false;
+    output_.clear();
+    screen_ = vt::Screen(80, 25);
+    Start(80, 25);
+    ASSERT_TRUE(WaitText(0, 0, U"ready"));
+    kill(pid_, sig);
+    EXPECT_EQ(WaitEnd(), 128 + sig);
+    ExpectRestored();
+  }
+}
+
+}  // namespace

@@ -103,6 +103,24 @@ TEST(PngSnapshot, TheGraphicsScreenIsSavedAtFourToThree) {
   EXPECT_TRUE(SamePicture(got, expected));
 }
 
+TEST(PngSnapshot, TheProgramWritesAPictureBesideEachSnapshot) {
+  std::string why;
+  if (!InstalledVgaFont(&why)) GTEST_SKIP() << why;
+  TempFolder folder;
+  RunResult run = RunHeadless(folder, "snap:first");
+  EXPECT_EQ(run.status, 3) << run.err;
+  for (const char* name : {"first", "exit"}) {
+    Picture got = ReadPng(folder.path() + "/" + name + ".png");
+    if (folder.Exists(std::string(name) + ".txt")) {
+      EXPECT_EQ(got.width, kTextWidth) << name;
+      EXPECT_EQ(got.height, kTextHeight) << name;
+    } else {
+      EXPECT_EQ(got.width, kAspectWidth) << name;
+      EXPECT_EQ(got.height, kAspectHeight) << name;
+    }
+  }
+}
+
 }  // namespace
 
 #endif

@@ -1,4 +1,4 @@
-// The window front-end, run with SDL's offscreen video driver: where the
+// The window front-end, run with SDL's dummy video driver: where the
 // screen goes in the window, what the window shows, keys reaching the PC,
 // timed pauses, and closing the window.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <set>
 
 #include "platform/pc.h"
 #include "platform/raster.h"
@@ -43,7 +44,7 @@ TEST(PlaceView, ScreensScaleByWholeNumbersCentredInTheWindow) {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
     frontEnd_ = CreateWindowFrontEnd(&error);
     if (!frontEnd_) GTEST_SKIP() << error;
@@ -148,6 +149,21 @@ TEST_F(WindowTest, KeyEventsReachThePcAsKeystrokesAndPresses) {
   frontEnd_->WaitInput(WaitKind::Poll, frontEnd_->Now() + 20'000'000);
   EXPECT_EQ(PcKeyPressCount(), presses + 1);
   EXPECT_EQ(PcKeysWaiting(), 0);
+}
+
+TEST_F(WindowTest, BlinkingCellsTurnOffAndOnWhileTheProgramWaits) {
+  PcPoke(0xB800, 0, 0xDB);  // a full block, blinking yellow on black
+  PcPoke(0xB800, 1, 0x8E);
+  frontEnd_->Present();
+  std::set<int> seen;
+  for (int i = 0; i < 6; ++i) {  // three phases, sampled twice each
+    Picture window;
+    ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
+    ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, window.width, window.height);
+    seen.insert(window.rgb[(size_t(r.y) * window.width + r.x) * 3]);
+    frontEnd_->Sleep(frontEnd_->Now() + kBlinkPhase / 2);
+  }
+  EXPECT_EQ(seen, (std::set<int>{0x00, 0xFF}));
 }
 
 TEST_F(WindowTest, APauseEndsNoSoonerThanItsDeadline) {

@@ -3,6 +3,7 @@
 // with an independent decoder's reading of the same file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,17 @@ TEST(TitlePicture, APictureWithALocalColourTableLeavesTheScreenBlank) {
   EXPECT_EQ(s.pixels, std::vector<uint8_t>(64000, 0));
   EXPECT_EQ(s.palette, DefaultPalette());
 }
+
+#ifdef BCNEWS_MAKE_TITLE
+TEST(TitlePicture, TheBundledPictureIsTheGeneratorsOutput) {
+  TempFolder folder;
+  std::string command = std::string(BCNEWS_MAKE_TITLE) + " '" + folder.path() + "/news.gif'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string made = folder.Read("news.gif");
+  EXPECT_FALSE(made.empty());
+  EXPECT_EQ(made, Slurp(IssueFolder() + "/news.gif"));
+}
+#endif
 
 #if BCNEWS_HAVE_GIF_REFERENCE
 

@@ -79,7 +79,8 @@ void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame
   if (frame->width == 0 || frame->height == 0) return;
   PictureArea area = FitPicture(frame->width, frame->height);
   for (int row = 0; row < frame->height; ++row) {
-    for (int col = 0; col < frame->width; ++col) {
+    if (row * 2 + 1 < area.top || row * 2 >= area.top + area.height) continue;  // above or below: blank
+    for (int col = area.left; col < area.left + area.width; ++col) {
       frame->At(row, col) = Cell{kUpperHalfBlock, PictureColour(pixels, palette, area, col, row * 2),
                                  PictureColour(pixels, palette, area, col, row * 2 + 1), false};
     }

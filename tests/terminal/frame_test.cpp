@@ -45,7 +45,8 @@ TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
   EXPECT_TRUE(Same(f.At(5, 7).fg, Rgb{0xAA, 0, 0}) && Same(f.At(5, 7).bg, Rgb{0xAA, 0, 0}));
   EXPECT_TRUE(Same(f.At(5, 72).fg, Rgb{0, 0, 0xFF}));
   EXPECT_TRUE(Same(f.At(20, 72).fg, Rgb{0, 0xFF, 0}));
-  EXPECT_TRUE(Same(f.At(5, 6).fg, Rgb{0, 0, 0}) && Same(f.At(5, 73).fg, Rgb{0, 0, 0}));
+  EXPECT_TRUE(f.At(5, 6).glyph == U' ' && Same(f.At(5, 6).bg, Rgb{0, 0, 0}));  // beside it: blank
+  EXPECT_TRUE(f.At(5, 73).glyph == U' ' && Same(f.At(5, 73).bg, Rgb{0, 0, 0}));
   EXPECT_TRUE(Same(f.At(24, 20).fg, Rgb{0xAA, 0, 0}) && Same(f.At(24, 20).bg, Rgb{0, 0, 0}));
   // A pixel across the edge between blue and green averages them: in 4x3
   // cells the area is 4x3 pixels from pixel row 1, each over 80x66 of the
@@ -63,7 +64,7 @@ TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
     Frame any;
     ClearFrame(&any, w, h);
     ComposeGraphics(pixels.data(), palette.data(), &any);
-    EXPECT_EQ(any.At(h - 1, w - 1).glyph, U'\u2580');
+    EXPECT_EQ(any.At(h / 2, w / 2).glyph, U'\u2580');
   }
 }
 

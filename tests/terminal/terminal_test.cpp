@@ -266,7 +266,7 @@ TEST_F(PtyTest, ThePictureIsDrawnInHalfBlocks) {
   ASSERT_TRUE(Pump(5000, [&] { return screen_.At(12, 40).glyph == U'\u2580'; }));
   EXPECT_EQ(screen_.At(12, 40).fg, (vt::Colour{2, 0xAA0000}));
   EXPECT_EQ(screen_.At(12, 40).bg, (vt::Colour{2, 0xAA0000}));
-  EXPECT_EQ(screen_.At(12, 0).fg, (vt::Colour{2, 0}));
+  EXPECT_EQ(screen_.At(12, 0).bg, (vt::Colour{2, 0}));
   Send(" ");
   ASSERT_TRUE(WaitText(0, 0, U"text again"));
   Send("q");

@@ -40,9 +40,21 @@ int PeekByte(const ErrorSite& site) {
   return gFile.block[gFile.at];
 }
 
-// Takes the zero bytes at the read position.
-void SkipZeros(const ErrorSite& site) {
-  while (PeekByte(site) == 0) ++gFile.at;
+// Takes one byte of a line (a zero byte too, though it is dropped): a line
+// may take no more than kLongestLine bytes of the file, so that a file of
+// zeros, sparse or endless, ends like any overlong line instead of being
+// read to its end.
+void CountByteOfLine(int32_t* taken, const ErrorSite& site) {
+  if (*taken == kLongestLine) ReportError(RunError::IllegalFunctionCall, site);
+  ++*taken;
+}
+
+// Takes the zero bytes at the read position, as bytes of the line.
+void SkipZeros(int32_t* taken, const ErrorSite& site) {
+  while (PeekByte(site) == 0) {
+    CountByteOfLine(taken, site);
+    ++gFile.at;
+  }
 }
 
 }  // namespace
@@ -68,6 +80,7 @@ std::string ReadLine() {
   std::string line;
   if (!gFile.open) return line;
   bool afterLineFeed = false;  // the last byte kept was a line feed
+  int32_t taken = 0;           // bytes of the file taken for the line, zero bytes included
   for (;;) {
     int next = PeekByte(kSiteReadLine);
     if (next < 0) break;
@@ -75,14 +88,15 @@ std::string ReadLine() {
       gFile.stopped = true;
       break;
     }
-    ++gFile.at;
-    if (next == 0) continue;
     if (next == kCarriageReturn && !afterLineFeed) {
-      SkipZeros(kSiteReadLine);
+      ++gFile.at;
+      SkipZeros(&taken, kSiteReadLine);
       if (PeekByte(kSiteReadLine) == kLineFeed) ++gFile.at;
       break;
     }
-    if (line.size() == size_t(kLongestLine)) ReportError(RunError::IllegalFunctionCall, kSiteReadLine);
+    CountByteOfLine(&taken, kSiteReadLine);
+    ++gFile.at;
+    if (next == 0) continue;
     line.push_back(char(next));
     afterLineFeed = next == kLineFeed;
   }

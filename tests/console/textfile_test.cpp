@@ -81,6 +81,35 @@ TEST(TextFile, ALineMayHold32767Characters) {
   EXPECT_EQ(lines[0].size(), size_t(kLongestLine));
 }
 
+// Zero bytes are dropped but still taken from the file as part of the line,
+// so a run of them is bounded like a long line: a file of zeros (a sparse
+// file of any size) ends with the report at once instead of being read whole.
+TEST(TextFile, ARunOfZeroBytesIsBoundedLikeALine) {
+  StartPc();
+  InFolder here;
+  const std::string zeros(kLongestLine, '\0');
+  const struct {
+    std::string bytes;
+    bool fails;
+  } cases[] = {
+      {zeros + "\r\nend", false},
+      {zeros + "x", true},
+      {std::string(40000, '\0'), true},
+      {"a\r" + std::string(40000, '\0') + "\n", true},  // zeros between a carriage return and its line feed
+  };
+  for (const auto& c : cases) {
+    here.folder.Write("t.txt", c.bytes);
+    bool failed = false;
+    try {
+      ReadAll("t.txt");
+    } catch (const PcExit& exit) {
+      failed = true;
+      EXPECT_EQ(exit.message.rfind("Illegal function call", 0), 0u) << exit.message;
+    }
+    EXPECT_EQ(failed, c.fails) << c.bytes.size();
+  }
+}
+
 TEST(TextFile, NothingOpenReadsAsTheEnd) {
   StartPc();
   ResetConsole();

@@ -188,14 +188,17 @@ int64_t WindowFrontEnd::NextBlinkToggle(int64_t now) const {
 }
 
 // Handles events until the deadline, or (for input) until a key reached the
-// PC. The bulk of the wait blocks in SDL's event wait, so waiting costs
-// nothing; the last two milliseconds are slept on the clock, so a timed
-// pause ends on time. Blinking text is redrawn at each turn of its phase.
+// PC. The wait blocks in SDL's event wait, so waiting costs nothing; a timed
+// pause sleeps its last two milliseconds on the clock itself, so that it ends
+// on time (a wait for input needs no such care). Blinking text is redrawn at
+// each turn of its phase.
 void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
+  const int64_t tail = forInput ? 0 : kPreciseTail;
   bool delivered = false;
   for (;;) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) delivered = HandleEvent(event) || delivered;
+    SDL_Event event;  // the events queued so far; SDL's event wait below fetches new ones
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      delivered = HandleEvent(event) || delivered;
     int64_t now = Now();
     bool blinkTurned = NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != blinkVisible_;
     if (redraw_ || blinkTurned) Present();
@@ -205,10 +208,11 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     int64_t remaining = wake - now;
     if (wake == kForever) {
       if (SDL_WaitEvent(&event)) delivered = HandleEvent(event) || delivered;
-    } else if (remaining > kPreciseTail) {
-      int64_t ms = std::min<int64_t>((remaining - kPreciseTail) / kMillisecond + 1, INT_MAX);
+    } else if (remaining > tail) {
+      int64_t ms = std::min<int64_t>((remaining - tail + kMillisecond - 1) / kMillisecond, INT_MAX);
       if (SDL_WaitEventTimeout(&event, int(ms))) delivered = HandleEvent(event) || delivered;
     } else {
+      SDL_PumpEvents();  // keys struck during a run of short pauses still arrive
       SleepOnClockUntil(wake);
     }
   }

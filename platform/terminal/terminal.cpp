@@ -92,7 +92,15 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // size the terminal has just left or with glyphs drawn two columns wide.
   bool ok = AddTerminalMode("\x1b[?1049h", "\x1b[?1049l") && AddTerminalMode("\x1b[?25l", "\x1b[?25h") &&
             AddTerminalMode("\x1b[?7l", "\x1b[?7h") && AddTerminalMode("", "\x1b[0m");
-  if (ok) AskAbilities();
+  if (ok) {
+    try {
+      AskAbilities();
+    } catch (const PcExit&) {  // the terminal went away while it was asked
+      *error = "the terminal went away";
+      Close();
+      return false;
+    }
+  }
   // The keyboard protocol with disambiguation (1), event types (2) and every
   // key as a sequence (8): lone Shift, Ctrl and Alt presses are seen, and
   // releases told apart. Pushed on the alternate screen's own stack.
@@ -202,7 +210,10 @@ bool TerminalFrontEnd::Deliver() {
     switch (e.kind) {
       case InputKind::Keystroke: PcKeyStroke(e.keystroke); delivered = true; break;
       case InputKind::PressOnly: PcKeyPressOnly(); delivered = true; break;
-      case InputKind::Suspend: SuspendProgram(); TakeNews(); break;
+      case InputKind::Suspend:
+        if (SuspendProgram()) TakeNews();
+        else PcKeyStroke(e.keystroke), delivered = true;  // no job control here: Ctrl+Z is a key like the others
+        break;
       case InputKind::Interrupt: break;
       case InputKind::Reply: break;  // an answer come too late: the start-up went on without it
     }

@@ -252,8 +252,10 @@ int TakeSignalNews() {
   return bits;
 }
 
-void SuspendProgram() {
-  if (Tty().handled[SIGTSTP]) raise(SIGTSTP);  // the handler gives the terminal back and stops
+bool SuspendProgram() {
+  if (!Tty().handled[SIGTSTP]) return false;
+  raise(SIGTSTP);  // the handler gives the terminal back and stops
+  return true;
 }
 
 bool RetakeTerminal() {

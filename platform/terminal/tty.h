@@ -33,8 +33,9 @@ enum SignalNews : int {
 int TakeSignalNews();
 
 // Gives the terminal back and stops the program as Ctrl+Z would at a shell;
-// returns once it is continued, with kContinued as news.
-void SuspendProgram();
+// returns true once it is continued, with kContinued as news. False, at
+// once, when the program was started with stops ignored (no job control).
+bool SuspendProgram();
 // After a stop: raw input and the modes again.
 bool RetakeTerminal();
 

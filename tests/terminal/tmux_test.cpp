@@ -44,19 +44,22 @@ bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 // A tmux server of our own (its own socket), one 80x25 session, gone with the object.
 class Tmux {
  public:
-  Tmux(const TempFolder& folder, const std::string& environment, const std::string& arguments = "")
+  // The pane runs a script: the settings before, the program (its pid kept
+  // for the signals), its status, the settings after; then it stays.
+  Tmux(const TempFolder& folder, const std::string& environment)
+      : Tmux(folder, "sh run.sh", environment) {}
+  // The pane runs command in the folder; environment is for the program.
+  Tmux(const TempFolder& folder, const std::string& command, const std::string& environment)
       : socket_("bcnews-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    // The pane runs a script: the settings before, the program (its pid kept
-    // for the signals), its status, the settings after; then it stays.
     folder.Write("run.sh",
                  "stty -g > stty.before\n"
-                 "sh -c 'echo $$ > pid; exec env " + environment + " \"$0\" " + arguments + "' " +
-                     Quote(BCNEWS_BINARY) + " 2> stderr\n"
+                 "sh -c 'echo $$ > pid; exec env " + environment + " \"$0\"' " + Quote(BCNEWS_BINARY) +
+                     " 2> stderr\n"
                  "echo $? > status\n"
                  "stty -g > stty.after\n"
                  "exec sleep 600\n");
-    Tmux::Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + Quote(folder.path()) + " 'sh run.sh'");
-    Tmux::Run("set -g escape-time 0");
+    Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + Quote(folder.path()) + " " + Quote(command));
+    Run("set -g escape-time 0");
   }
   ~Tmux() { Run("kill-server"); }
 
@@ -227,6 +230,36 @@ TEST_F(TmuxTest, TheOtherTwoPagesThenATerminationOrAHangUp) {
     ExpectEndedAndRestored(tmux, folder, p.status);
     for (const char* f : {"stty.after", "status", "pid"}) std::remove((folder.path() + "/" + f).c_str());
   }
+}
+
+TEST_F(TmuxTest, CtrlZStopsWithTheTerminalGivenBackAndFgRepaintsEverything) {
+  TempFolder folder;
+  CopyIssue(folder);
+  ASSERT_EQ(RunHeadless(folder, "Space snap:menu Esc").status, 0);
+  Tmux tmux(folder, "bash --norc --noprofile -i", "");
+  auto type = [&](const std::string& line) { tmux.Keys(Quote(line) + " Enter"); };
+  auto await = [&](const std::string& file) {
+    ASSERT_TRUE(AwaitFile(folder, file)) << tmux.Plain();
+  };
+  type("stty -g > stty.before");
+  await("stty.before");
+  type("COLORTERM=truecolor " + std::string(BCNEWS_BINARY));
+  tmux.Keys("Space");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
+  tmux.Keys("C-z");
+  for (int i = 0; i < 100 && tmux.Plain().find("Stopped") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  type("stty -g > stty.stopped");
+  await("stty.stopped");
+  EXPECT_EQ(folder.Read("stty.stopped"), folder.Read("stty.before"));
+  EXPECT_EQ(tmux.Run("display -p -t t '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+  type("fg");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
+  tmux.Keys("Escape");
+  for (int i = 0; i < 100 && tmux.Run("display -p -t t '#{alternate_on}'") != "0\n"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the shell has the terminal again
+  type("echo $? > status; stty -g > stty.after");
+  ExpectEndedAndRestored(tmux, folder, "0");
 }
 
 TEST_F(TmuxTest, TheErrorReportWaitsForAKeyThenItsTextIsOnTheShellsScreen) {

@@ -54,16 +54,9 @@ GraphicsSnap RunTitle(const std::string& bytes, TempFolder& folder) {
   return ReadGraphicsSnap(folder, "title");
 }
 
-// Until the program's start-up calls the title screen, the first snapshot
-// is of the text screen.
-#define SKIP_UNLESS_TITLE_SHOWN(folder)                                                   \
-  if (!(folder).Exists("title.pgm") && (folder).Exists("title.txt"))                     \
-  GTEST_SKIP() << "the program does not open with the title picture yet"
-
 TEST(TitlePicture, WithoutAPictureTheScreenIsBlankAndTheMenuFollows) {
   TempFolder folder;
   GraphicsSnap s = RunTitle("", folder);
-  SKIP_UNLESS_TITLE_SHOWN(folder);
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.pixels, std::vector<uint8_t>(64000, 0));
   EXPECT_EQ(s.palette, DefaultPalette());
@@ -74,7 +67,6 @@ TEST(TitlePicture, APictureWithALocalColourTableLeavesTheScreenBlank) {
   p.localColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
   TempFolder folder;
   GraphicsSnap s = RunTitle(WriteGif(p), folder);
-  SKIP_UNLESS_TITLE_SHOWN(folder);
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.pixels, std::vector<uint8_t>(64000, 0));
   EXPECT_EQ(s.palette, DefaultPalette());
@@ -135,7 +127,6 @@ TEST(TitlePicture, ShowsThePictureAsAnIndependentDecoderReadsIt) {
     ASSERT_FALSE(c.bytes.empty()) << c.what;
     TempFolder folder;
     GraphicsSnap shown = RunTitle(c.bytes, folder);
-    SKIP_UNLESS_TITLE_SHOWN(folder);
     GraphicsSnap expected = ExpectedScreen(folder.path() + "/news.gif");
     ASSERT_TRUE(shown.ok) << c.what;
     ASSERT_TRUE(expected.ok) << c.what;

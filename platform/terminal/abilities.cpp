@@ -33,9 +33,10 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
 }
 
 std::string AbilityQueries() {
-  return "\x1b[?u"       // the keyboard protocol's flags
-         "\x1b[?2026$p"  // synchronized update: a known mode?
-         "\x1b[c";       // primary device attributes (sixel among them), answered last
+  return "\x1b[?u"                                  // the keyboard protocol's flags
+         "\x1b[?2026$p"                             // synchronized update: a known mode?
+         "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // the graphics protocol: a one-pixel query
+         "\x1b[c";                                  // primary device attributes (sixel among them), last
 }
 
 void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {

@@ -29,8 +29,9 @@ struct TerminalAbilities {
 ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term);
 
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, and last the primary device attributes, which
-// every terminal answers, so that its answer closes the exchange.
+// synchronized update mode, the graphics protocol, and last the primary
+// device attributes, which every terminal answers, so that its answer closes
+// the exchange.
 std::string AbilityQueries();
 
 // A terminal's answer to one of the queries, as the key decoder hands it over.

@@ -264,7 +264,8 @@ void TerminalFrontEnd::Present() {
   if (!repaint_ && ScreenUnchanged(graphics)) return;
   ClearFrame(&next_, columns_, rows_);
   if (!FitsTextPage(columns_, rows_)) {
-    ComposeMessage("bcnews needs a terminal of at least 80 columns and 25 rows: please make this one larger",
+    ComposeMessage("bcnews needs at least 80x25; this terminal is " + std::to_string(columns_) + "x" +
+                       std::to_string(rows_),
                    &next_);
   } else if (graphics) {
     ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);

@@ -52,6 +52,8 @@ TEST(TerminalAbilities, TheAnswersToTheQueriesSayWhatTheTerminalCanDo) {
   EXPECT_TRUE(Answered("\x1b[?63;1;4;22c").sixel);
   EXPECT_FALSE(Answered("\x1b[?4c").sixel);  // 4 as the device class is no sixel
   EXPECT_FALSE(Answered("\x1b[?1u").answered);
+  EXPECT_TRUE(Answered("\x1b_Gi=31;OK\x1b\\").kittyGraphics);
+  EXPECT_FALSE(Answered("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kittyGraphics);
 }
 
 }  // namespace

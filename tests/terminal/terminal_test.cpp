@@ -247,14 +247,15 @@ TEST_F(PtyTest, ResizingRepaintsCentredOrShowsTheMessage) {
   small.ws_row = 20;
   ioctl(master_, TIOCSWINSZ, &small);
   screen_.Resize(60, 20);
-  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(10, 0, 60).find(U"80 columns and 25 rows") != std::u32string::npos; }));
+  const std::u32string message = U"bcnews needs at least 80x25; this terminal is 60x20";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(10, 0, 60).find(message) != std::u32string::npos; }));
   winsize large{};
   large.ws_col = 82;
   large.ws_row = 27;
   ioctl(master_, TIOCSWINSZ, &large);
   screen_.Resize(82, 27);
   ASSERT_TRUE(WaitText(1, 1, U"ready"));
-  EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80 columns"), std::u32string::npos);
+  EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80x25"), std::u32string::npos);
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
 }

@@ -35,8 +35,8 @@ struct Frame {
 // A row's changed cells lie in first..last (columns, 0-based); first > last:
 // none changed.
 struct RowChange {
-  int first = 0;
-  int last = -1;
+  int first = 0;  // the first changed column
+  int last = -1;  // the last changed column; below first when none changed
 };
 
 // Every cell blank and black.

@@ -17,7 +17,7 @@ enum class Form : uint8_t {
 };
 
 struct SequenceKey {
-  Form form;
+  Form form;   // how the sequence names the key
   int code;    // the letter, number or byte
   PcKey key;   // the PC key it stands for
   int mods;    // modifiers the sequence itself implies

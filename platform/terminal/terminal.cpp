@@ -63,11 +63,11 @@ class TerminalFrontEnd : public FrontEnd {
   bool ScreenUnchanged(bool graphics);
   void Write(const std::string& bytes);
 
-  TerminalAbilities abilities_;
-  KeyDecoder decoder_;
+  TerminalAbilities abilities_;     // found out once, at the start
+  KeyDecoder decoder_;              // the bytes typed so far that make no key yet
   int64_t escapeSince_ = 0;         // when the decoder began to hold a possible sequence
   std::deque<InputEvent> pending_;  // decoded, not yet handed to the PC
-  WriterState writer_;
+  WriterState writer_;              // the terminal's cursor and pen after the last frame
   Frame last_, next_;               // the frame presented last and the one being composed
   std::vector<RowChange> changes_;  // next_'s changed range per row
   std::string out_;                 // one frame's bytes

@@ -1,12 +1,19 @@
 // The LZW decoder.
 //
-// Hot values (the code width, mask and width limit, the next free and
-// previous codes, the bit accumulator, the read position and the sub-block
-// count) live in locals. The bit reader tests the sub-block count per byte
-// but the read position only once per sub-block: the image-data refill puts a
-// whole sub-block in the buffer before it is read. A string is gathered
-// backwards on the decode stack without a bound test (the table's invariant
-// bounds it) and copied into the line in blocks split only at the row's end.
+// Hot values (the bit accumulator and its count, the read position and the
+// sub-block count, the code width, the next free code, the line position)
+// live in locals; the code mask and the width limit follow from the width.
+// The bit reader tests the sub-block count per byte, or once per eight bytes
+// in the middle of a sub-block, but the read position only once per
+// sub-block: the image-data refill puts a whole sub-block in the buffer
+// before it is read.
+//
+// Each table entry also keeps its string's first pixel and length (up to
+// 14), so a string of up to four pixels is written with no loop, a longer
+// one straight into the line from its last pixel back without a bound test,
+// and only a long one, or one that reaches the row's end, is gathered
+// backwards on the decode stack and copied into the line in blocks split
+// only at the row's end.
 //
 // Invariant: every table entry's prefix code is lower than the entry's own
 // code, so following prefixes from any code reaches a root code in fewer than
@@ -14,6 +21,7 @@
 #include "gif/giflzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gif/gif.h"
@@ -72,41 +80,13 @@ int NextSubBlock(GifCall& g, SubBlock* block) {
   }
 }
 
-// The decoder's hot state, kept in locals by DecodeImageData and handed to
-// the routines below by reference.
-struct Lzw {
-  unsigned width;          // 3..12: bits per code
-  unsigned mask;           // 2 to the power width, minus 1
-  unsigned limit;          // the next free code at which the width grows
-  unsigned nextFree;       // firstFree..4096
-  unsigned previous;       // the code decoded before the current one
-  unsigned firstPixel;     // first pixel of the most recently decoded string
-  uint32_t bits;           // pending bits, lowest first
-  unsigned pending;        // how many of them: 0..7 between codes
-  SubBlock block;
-};
-
-// Reads one code. Returns 0, or the result that ends decoding.
-inline int ReadCode(GifCall& g, Lzw& z, unsigned* code) {
-  while (z.pending < z.width) {
-    if (z.block.left == 0) {
-      int end = NextSubBlock(g, &z.block);
-      if (end != 0) return end;
-    }
-    z.bits |= uint32_t(*z.block.at++) << z.pending;
-    z.pending += 8;
-    --z.block.left;
-  }
-  *code = z.bits & z.mask;
-  z.bits >>= z.width;
-  z.pending -= z.width;
-  return 0;
-}
-
-// Copies count pixels into the line, placing each row that completes.
-// Returns false when the row advance ends decoding.
-inline bool PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t*& linePos,
-                      uint8_t* lineStart, uint8_t* lineEnd) {
+// Copies count pixels into the line, placing each row that completes, and
+// returns where the next pixel goes; nullptr when the row advance ends
+// decoding. The code loop's slow path: a string that reaches the row's end.
+uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* linePos) {
+  GifState& s = *g.state;
+  uint8_t* const lineStart = g.line + s.lineStart;
+  uint8_t* const lineEnd = g.line + s.lineEnd;
   while (count > 0) {
     size_t n = std::min<size_t>(count, size_t(lineEnd - linePos));
     std::memcpy(linePos, from, n);
@@ -115,31 +95,83 @@ inline bool PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t*& l
     count -= n;
     if (linePos == lineEnd) {
       PlaceRow(g);
-      if (!AdvanceRow(g)) return false;
+      if (!AdvanceRow(g)) return nullptr;
       linePos = lineStart;
     }
   }
-  return true;
+  return linePos;
 }
 
-// Keeps the decoder's state in the loader state record.
-void SaveState(GifCall& g, const Lzw& z, uint8_t* linePos) {
-  GifState& s = *g.state;
-  s.nextFreeCode = uint16_t(z.nextFree);
-  s.previousCode = uint16_t(z.previous);
-  s.firstPixel = uint16_t(z.firstPixel);
-  s.pendingBits = uint8_t(z.pending);
-  // The pending bits are the carry byte's high bits.
-  *g.carry = uint8_t(z.pending >= 8 ? z.bits >> (z.pending - 8) : z.bits << (8 - z.pending));
-  s.linePosition = uint16_t(linePos - g.line);
+// The tables' entries hold more than the GIF document asks for, so that
+// most strings are written without walking them pixel by pixel:
+//   suffix entry  bits 0..7   the last pixel of the code's string
+//                 bits 8..15  the first pixel of the code's string
+//   prefix entry  bits 0..11  the prefix code
+//                 bits 12..15 the string's length, or kLongString for that
+//                             long or longer
+// Root codes have entries too: a string of one pixel that is its own prefix,
+// so that a walk of known length needs no test for the root.
+//
+// The entry for the next free code is written as soon as its prefix, the
+// code just decoded, is known: the prefix, the length and the first pixel,
+// with the first pixel as its last one for now. The next code's first pixel
+// then completes it. So a code equal to the next free code (the previous
+// string followed by its own first pixel) finds its entry already right.
+constexpr unsigned kCodeBits = 0x0FFF;
+constexpr unsigned kLongString = 15;
+constexpr size_t kLowByte = std::endian::native == std::endian::little ? 0 : 1;  // of an entry in memory
+
+inline uint16_t PrefixEntry(unsigned prefixCode, unsigned length) {
+  return uint16_t(prefixCode | std::min(length, kLongString) << 12);
 }
+inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel) { return uint16_t(lastPixel | firstPixel << 8); }
+
+// Eight data bytes, the first lowest.
+inline uint64_t Load64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Four pixels into the line, the first at the lowest address.
+inline void Store32(uint8_t* to, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  std::memcpy(to, &v, 4);
+}
+
+// The bit reader between codes.
+struct Bits {
+  uint64_t bits;     // pending bits, lowest first
+  unsigned pending;  // how many of them: 0..63; the bits above them are the next data bytes or 0
+};
 
 // The end of decoding: the end code, the window's bottom, or a failure.
-int Finish(GifCall& g, const Lzw& z, uint8_t* linePos, int result) {
-  SaveState(g, z, linePos);
+// linePos is nullptr when the row advance ended it (the line position is
+// then the line start).
+int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos, int result) {
+  GifState& s = *g.state;
+  s.nextFreeCode = uint16_t(nextFree);
+  if (nextFree < unsigned(kMaxCodes)) {
+    // The entry begun for the next free code names the previous code.
+    s.previousCode = uint16_t(Entry(g.prefix, nextFree) & kCodeBits);
+    s.firstPixel = uint16_t(Entry(g.suffix, nextFree) >> 8);
+  }
+  // The pending bits are the high bits of the last byte taken, the carry
+  // byte, and of the whole bytes taken before it.
+  s.pendingBits = uint8_t(b.pending % 8);
+  *g.carry = uint8_t(b.pending >= 8 ? b.bits >> (b.pending - 8) : b.bits << (8 - b.pending));
+  if (linePos) s.linePosition = uint16_t(linePos - g.line);
   if (result == kImageDataEnded) return ImageComplete(g) ? 0 : kGifDataEnded;
   return result == kRowsEnded ? 0 : result;
 }
+
+// What the next code means besides its value.
+enum Afresh : uint8_t {
+  kGoingOn = 0,     // an ordinary code
+  kAfterClear = 1,  // the code after a clear code: a root code, one pixel, no table entry
+  kStreamStart = 2, // the stream's first code: a clear code, the end code, or as after a clear code
+};
 
 }  // namespace
 
@@ -161,87 +193,155 @@ int DecodeImageData(GifCall& g) {
   s.nextFreeCode = uint16_t(firstFree);
   StartRows(g);
 
-  Lzw z = {s.startWidth, s.startMask, s.startWidthLimit, firstFree, 0, 0, 0, 0, {nullptr, 0}};
+  SubBlock block = {nullptr, 0};
   *g.carry = 0;
-  uint8_t length = 0;
-  result = TakeByte(g, &length);
-  if (result == 0) result = BeginSubBlock(g, length, &z.block);
+  uint8_t lengthByte = 0;
+  result = TakeByte(g, &lengthByte);
+  if (result == 0) result = BeginSubBlock(g, lengthByte, &block);
   if (result != 0) return result;
 
+  // The prefix table follows the suffix table, so one pointer reaches both.
+  static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
   uint8_t* const suffix = g.suffix;
-  uint8_t* const prefix = g.prefix;
-  uint8_t* const stackEnd = g.stack + kStackBytes;
-  uint8_t* const lineStart = g.line + s.lineStart;
-  uint8_t* const lineEnd = g.line + s.lineEnd;
-  uint8_t* linePos = lineStart;
-
-  // The first code of the stream and the code after a clear code start the
-  // table afresh: a root code, placed as one pixel, with no table entry.
-  auto startAfresh = [&](unsigned root) -> int {
-    if (root >= firstFree) return kGifBadData;
-    uint8_t pixel = uint8_t(root);
-    z.previous = root;
-    z.firstPixel = pixel;
-    return PutPixels(g, &pixel, 1, linePos, lineStart, lineEnd) ? 0 : kRowsEnded;
-  };
-
-  unsigned code = 0;
-  result = ReadCode(g, z, &code);
-  if (result != 0) return Finish(g, z, linePos, result);
-  if (code == endCode) return Finish(g, z, linePos, 0);
-  if (code != clearCode) {
-    result = startAfresh(code);
-    if (result != 0) return Finish(g, z, linePos, result);
+  uint8_t* const prefix = suffix + kSuffixBytes;
+  for (unsigned root = 0; root < clearCode; ++root) {
+    SetEntry(prefix, root, PrefixEntry(root, 1));
+    SetEntry(suffix, root, SuffixEntry(root, root));
   }
 
+  // The hot values, in locals: the bit reader and its place in the
+  // sub-block, the code width and the next free code, the line position.
+  // The code mask is always the width limit minus 1, and the width limit 2
+  // to the power width.
+  Bits b = {0, 0};
+  const uint8_t* at = block.at;      // next data byte of the current sub-block
+  unsigned left = block.left;        // its data bytes not yet taken
+  unsigned width = s.startWidth;     // 3..12: bits per code
+  unsigned nextFree = firstFree;     // firstFree..4096: the code the next table entry receives
+  Afresh afresh = kStreamStart;
+  uint8_t* const lineEnd = g.line + s.lineEnd;
+  uint8_t* linePos = g.line + s.lineStart;
+
   for (;;) {
-    if (code == clearCode) {
-      z.width = s.startWidth;
-      z.mask = s.startMask;
-      z.limit = s.startWidthLimit;
-      z.nextFree = firstFree;
-      unsigned root = 0;
-      result = ReadCode(g, z, &root);
-      if (result == 0) result = startAfresh(root);  // a clear or end code here is a root code too
-      if (result != 0) return Finish(g, z, linePos, result);
-    }
-
-    result = ReadCode(g, z, &code);
-    if (result != 0) return Finish(g, z, linePos, result);
-    if (code > z.nextFree) return Finish(g, z, linePos, kGifBadData);
-    if (code == clearCode) continue;
-    if (code == endCode) return Finish(g, z, linePos, 0);  // a partly filled row is not placed
-
-    uint8_t* sp = stackEnd;
-    unsigned walk = code;
-    if (code == z.nextFree) {
-      // The previous string followed by its own first pixel.
-      *--sp = uint8_t(z.firstPixel);
-      walk = z.previous;
-    }
-    while (walk >= firstFree) {
-      *--sp = uint8_t(Entry(suffix, walk));
-      walk = Entry(prefix, walk);
-    }
-    *--sp = uint8_t(walk);
-    unsigned first = walk & 0xFF;
-    if (!PutPixels(g, sp, size_t(stackEnd - sp), linePos, lineStart, lineEnd)) {
-      z.firstPixel = first;
-      return Finish(g, z, linePos, 0);
-    }
-
-    if (z.nextFree < unsigned(kMaxCodes)) {
-      SetEntry(prefix, z.nextFree, uint16_t(z.previous));
-      SetEntry(suffix, z.nextFree, uint16_t(first));
-      ++z.nextFree;
-      if (z.nextFree == z.limit && z.width < unsigned(kMaxCodeWidth)) {
-        ++z.width;
-        z.limit <<= 1;
-        z.mask = z.limit - 1;
+    // Reading a code: whole bytes placed above the pending bits. While the
+    // sub-block holds eight more bytes, eight are loaded at once and as many
+    // whole ones taken as fit (the rest are loaded again, to the same bits,
+    // next time); else they are taken one by one, the sub-block count tested
+    // per byte and the next sub-block begun when it runs out.
+    if (left >= 8) {
+      b.bits |= Load64(at) << b.pending;
+      unsigned taken = (63 - b.pending) >> 3;
+      at += taken;
+      left -= taken;
+      b.pending += taken * 8;
+    } else {
+      while (b.pending < width) {
+        if (left == 0) {
+          block.left = 0;
+          result = NextSubBlock(g, &block);
+          if (result != 0) return Finish(g, nextFree, b, linePos, result);
+          at = block.at;
+          left = block.left;
+        }
+        b.bits |= uint64_t(*at++) << b.pending;
+        b.pending += 8;
+        --left;
       }
     }
-    z.previous = code;
-    z.firstPixel = first;
+    const unsigned code = unsigned(b.bits) & ((1u << width) - 1);
+    b.bits >>= width;
+    b.pending -= width;
+
+    if (afresh != kGoingOn) {
+      if (afresh == kStreamStart && code == endCode) return Finish(g, nextFree, b, linePos, 0);
+      if (afresh == kStreamStart && code == clearCode) {
+        afresh = kAfterClear;
+        continue;
+      }
+      // A root code; a clear or end code after a clear code is one too. It
+      // begins the entry for the next free code.
+      if (code >= firstFree) return Finish(g, nextFree, b, linePos, kGifBadData);
+      afresh = kGoingOn;
+      SetEntry(prefix, nextFree, PrefixEntry(code, 2));
+      SetEntry(suffix, nextFree, SuffixEntry(code, code));
+      if (linePos + 1 < lineEnd) {
+        *linePos++ = uint8_t(code);
+      } else {
+        uint8_t pixel = uint8_t(code);
+        linePos = PutPixels(g, &pixel, 1, linePos);
+        if (!linePos) return Finish(g, nextFree, b, linePos, kRowsEnded);
+      }
+      continue;
+    }
+
+    if (code > nextFree || code - clearCode < 2u) {
+      if (code > nextFree) return Finish(g, nextFree, b, linePos, kGifBadData);
+      if (code == endCode) return Finish(g, nextFree, b, linePos, 0);  // a partly filled row is not placed
+      width = s.startWidth;  // the clear code
+      nextFree = firstFree;
+      afresh = kAfterClear;
+      continue;
+    }
+
+    // The string: its length and its first and last pixels from the entry.
+    const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
+    unsigned count = p0 >> 12;   // kLongString: that long or longer, not known yet
+    const unsigned first = s0 >> 8;
+    const size_t room = size_t(lineEnd - linePos);
+    if (count <= 2 && room > 2) {
+      // One or two pixels, the first and the last, from the entry alone; for
+      // one the second byte lies inside the row, where the pixels that
+      // follow overwrite it.
+      linePos[0] = uint8_t(first);
+      linePos[1] = uint8_t(s0);
+      linePos += count;
+    } else if (count <= 4 && room > 4) {
+      // Three or four: the first, then the last three (for three the walk
+      // stays on the root), as four bytes at once.
+      unsigned c1 = p0 & kCodeBits, p1 = Entry(prefix, c1);
+      uint32_t lastThree = uint32_t(Entry(suffix, p1 & kCodeBits) & 0xFF) |
+                           uint32_t(Entry(suffix, c1) & 0xFF) << 8 | uint32_t(s0 & 0xFF) << 16;
+      Store32(linePos, first | (lastThree >> (8 * (4 - count))) << 8);
+      linePos += count;
+    } else if (count < kLongString && count < room) {
+      // Its length known and the row has room: written straight into the
+      // line from its last pixel back.
+      uint8_t* p = linePos + count;
+      unsigned walk = code;
+      while (p > linePos) {
+        *--p = uint8_t(Entry(suffix, walk));
+        walk = Entry(prefix, walk) & kCodeBits;
+      }
+      linePos += count;
+    } else {
+      // Long, or reaching the row's end: gathered backwards on the stack.
+      uint8_t* const stackEnd = g.stack + kStackBytes;
+      uint8_t* sp = stackEnd;
+      unsigned walk = code;
+      while (walk >= firstFree) {
+        *--sp = uint8_t(Entry(suffix, walk));
+        walk = Entry(prefix, walk) & kCodeBits;
+      }
+      *--sp = uint8_t(walk);
+      count = unsigned(stackEnd - sp);
+      linePos = PutPixels(g, sp, count, linePos);
+      if (!linePos) {
+        if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
+        return Finish(g, nextFree, b, linePos, kRowsEnded);
+      }
+    }
+
+    // The entry for the next free code: the previous string and this one's
+    // first pixel. Then the entry after it begins with this code.
+    if (nextFree < unsigned(kMaxCodes)) {
+      suffix[2 * nextFree + kLowByte] = uint8_t(first);
+      ++nextFree;
+      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      if (nextFree < unsigned(kMaxCodes)) {
+        SetEntry(prefix, nextFree, PrefixEntry(code, count + 1));
+        SetEntry(suffix, nextFree, SuffixEntry(first, first));
+      }
+    }
   }
 }
 

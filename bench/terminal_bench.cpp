@@ -1,0 +1,280 @@
+// Terminal output: the bytes that the project's frame writer and a curses
+// library send to a pseudo-terminal for the same sequence of screens.
+//
+// The screens come from scripted runs of the program on a headless PC that
+// keeps every distinct screen it presents (the title picture, each step of
+// an animation, each key's result). Both writers are then handed the same
+// 80x25 frames, in the same colours, one after the other, and the bytes that
+// reach the other end of the pseudo-terminal are counted from the first
+// frame to the last: start-up and closing sequences are left out for both.
+//   bench_terminal ISSUE_FOLDER
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "app/app.h"
+#include "bench/pty.h"
+#include "bench/report.h"
+#include "platform/headless.h"
+#include "platform/keyscript.h"
+#include "platform/pc.h"
+#include "platform/terminal/abilities.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/writer.h"
+
+namespace {
+
+// One screen as the PC showed it: the text page, or the graphics screen
+// and its palette.
+struct Screen {
+  bool graphics = false;
+  std::vector<uint8_t> bytes;  // 4000 text bytes, or 64000 pixels and 768 palette bytes
+  bool operator==(const Screen& o) const { return graphics == o.graphics && bytes == o.bytes; }
+};
+
+Screen CurrentScreen() {
+  Screen s;
+  s.graphics = PcGraphicsMode();
+  if (s.graphics) {
+    s.bytes.assign(PcGraphicsMemory(), PcGraphicsMemory() + kGraphicsWidth * kGraphicsHeight);
+    s.bytes.insert(s.bytes.end(), PcPalette(), PcPalette() + 768);
+  } else {
+    s.bytes.resize(kTextCells * 2);
+    PcCopyTextPage(s.bytes.data());
+  }
+  return s;
+}
+
+// The headless front-end that also keeps each screen that differs from the
+// one before it.
+class RecordingFrontEnd : public HeadlessFrontEnd {
+ public:
+  using HeadlessFrontEnd::HeadlessFrontEnd;
+  void Present() override {
+    HeadlessFrontEnd::Present();
+    Screen s = CurrentScreen();
+    if (screens.empty() || !(screens.back() == s)) screens.push_back(std::move(s));
+  }
+  std::vector<Screen> screens;
+};
+
+bool SaveScreens(const std::string& path, const std::vector<Screen>& screens) {
+  std::ofstream f(path, std::ios::binary);
+  for (const Screen& s : screens) {
+    f.put(s.graphics ? 1 : 0);
+    f.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
+  }
+  return bool(f);
+}
+
+std::vector<Screen> LoadScreens(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<Screen> screens;
+  int kind;
+  while ((kind = f.get()) != EOF) {
+    Screen s;
+    s.graphics = kind == 1;
+    s.bytes.resize(s.graphics ? kGraphicsWidth * kGraphicsHeight + 768 : kTextCells * 2);
+    f.read(reinterpret_cast<char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
+    if (!f) break;
+    screens.push_back(std::move(s));
+  }
+  return screens;
+}
+
+// Runs the program in a child process (its modules start fresh there) in
+// the issue folder with the key script, and returns the screens it showed.
+std::vector<Screen> RecordRun(const std::string& issue, const std::string& keys) {
+  char path[] = "/tmp/bench-screens-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return {};
+  close(fd);
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(issue.c_str()) != 0) _exit(2);
+    HeadlessOptions options;
+    std::string error;
+    if (!ParseKeyScript(keys, &options.script, &error)) {
+      std::fprintf(stderr, "bench_terminal: %s\n", error.c_str());
+      _exit(2);
+    }
+    RecordingFrontEnd frontEnd(options);
+    PcAttachFrontEnd(&frontEnd);
+    PcReset();
+    int status = 0;
+    try {
+      status = RunProgram();
+    } catch (const PcExit& e) {
+      status = e.status;
+    }
+    PcAttachFrontEnd(nullptr);
+    _exit(SaveScreens(path, frontEnd.screens) && status == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::vector<Screen> screens;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) screens = LoadScreens(path);
+  else std::fprintf(stderr, "bench_terminal: the run \"%s\" did not end with status 0\n", keys.c_str());
+  unlink(path);
+  return screens;
+}
+
+Frame Compose(const Screen& s) {
+  Frame f;
+  ClearFrame(&f, kTextColumns, kTextRows);
+  if (s.graphics) ComposeGraphics(s.bytes.data(), s.bytes.data() + kGraphicsWidth * kGraphicsHeight, &f);
+  else ComposeTextPage(s.bytes.data(), &f);
+  return f;
+}
+
+struct Output {
+  uint64_t bytes = 0;  // from the first frame's first byte to the last frame's last
+  int frames = 0;      // frames that wrote anything
+};
+
+// The project's writer, as the terminal front-end drives it: each frame
+// against the one before, the first against nothing.
+Output OursThroughPty(const std::vector<Frame>& frames, const TerminalAbilities& abilities) {
+  CountingPty pty;
+  std::string error;
+  if (!pty.Open(kTextColumns, kTextRows, &error)) return {};
+  Output o;
+  uint64_t before = pty.Settle();
+  Frame last;
+  WriterState state;
+  std::vector<RowChange> changes;
+  for (const Frame& next : frames) {
+    FindChanges(last, next, &changes);
+    std::string out;
+    WriteFrame(last, next, changes, abilities, &state, &out);
+    if (!out.empty()) ++o.frames;
+    pty.Write(out);
+    last = next;
+  }
+  o.bytes = pty.Settle() - before;
+  return o;
+}
+
+// A colour code as the curses library numbers colours: the sixteen ANSI
+// colours for the sixteen-colour depth, the 256-colour index as it is.
+int CursesColour(ColourDepth depth, int code) {
+  if (depth == ColourDepth::Cube256) return code;
+  int ansi = (code & 2) | (code & 1) << 2 | (code & 4) >> 2;
+  return ansi + (code & 8);
+}
+
+// The reference: the same frames through the curses library, each row of
+// cells put into its screen and the screen refreshed once per frame.
+Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth) {
+  CountingPty pty;
+  std::string error;
+  if (!pty.Open(kTextColumns, kTextRows, &error)) return {};
+  FILE* out = fdopen(dup(pty.TerminalFd()), "w");
+  FILE* in = fdopen(dup(pty.TerminalFd()), "r");
+  SCREEN* screen = newterm("xterm-256color", out, in);
+  if (!screen) return {};
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  start_color();
+  refresh();  // the library's own start-up: not counted
+  Output o;
+  uint64_t before = pty.Settle();
+  std::map<std::pair<int, int>, int> pairs;
+  std::vector<cchar_t> row(kTextColumns);
+  for (const Frame& f : frames) {
+    for (int r = 0; r < kTextRows; ++r) {
+      for (int c = 0; c < kTextColumns; ++c) {
+        const Cell& cell = f.At(r, c);
+        int fg = CursesColour(depth, ColourCode(depth, cell.fg));
+        int bg = CursesColour(depth, ColourCode(depth, cell.bg));
+        auto it = pairs.find({fg, bg});
+        if (it == pairs.end()) it = pairs.emplace(std::make_pair(fg, bg), alloc_pair(fg, bg)).first;
+        int pair = it->second;
+        wchar_t text[2] = {wchar_t(cell.glyph), 0};
+        setcchar(&row[size_t(c)], text, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+      }
+      mvwadd_wchnstr(stdscr, r, 0, row.data(), kTextColumns);
+    }
+    uint64_t seen = pty.Settle(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (pty.Settle(5) != seen) ++o.frames;
+  }
+  o.bytes = pty.Settle() - before;
+  endwin();
+  delscreen(screen);
+  std::fclose(out);
+  std::fclose(in);
+  return o;
+}
+
+std::string Repeat(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key + " ";
+  return s;
+}
+
+struct Scenario {
+  const char* name;
+  std::string keys;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER\n");
+    return 2;
+  }
+  std::setlocale(LC_ALL, "C.UTF-8");
+  std::string issue = argv[1];
+  // Each run passes the title picture with a key and ends with Esc in the menu.
+  const Scenario scenarios[] = {
+      {"menu: 14 Downs and back up", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc"},
+      {"article paged to its end", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc"},
+      {"the three pages", "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) +
+                              "Enter Space " + Repeat("Down", 14) + "Enter Space Esc"},
+  };
+  int status = 0;
+  for (const Scenario& scenario : scenarios) {
+    std::vector<Screen> screens = RecordRun(issue, scenario.keys);
+    if (screens.empty()) {
+      status = 1;
+      continue;
+    }
+    std::vector<Frame> frames;
+    for (const Screen& s : screens) frames.push_back(Compose(s));
+    for (ColourDepth depth : {ColourDepth::Cube256, ColourDepth::Sixteen}) {
+      TerminalAbilities abilities;
+      abilities.colours = depth;
+      abilities.synchronizedUpdate = true;
+      Output ours = OursThroughPty(frames, abilities);
+      abilities.synchronizedUpdate = false;
+      Output plain = OursThroughPty(frames, abilities);
+      Output curses = CursesThroughPty(frames, depth);
+      std::string measure = Format("Terminal bytes, %s, %s", scenario.name,
+                                   depth == ColourDepth::Cube256 ? "256 colours" : "16 colours");
+      double ratio = double(ours.bytes) / double(curses.bytes);
+      ReportRow(measure, Format("%llu B in %d frames (%llu B without synchronized update)",
+                                (unsigned long long)ours.bytes, ours.frames, (unsigned long long)plain.bytes),
+                "ncurses", Format("%llu B in %d frames", (unsigned long long)curses.bytes, curses.frames),
+                Format("%.2f", ratio), "< 1", ratio < 1);
+    }
+  }
+  return status;
+}

@@ -380,7 +380,7 @@ void PcSleepUntil(int64_t deadline) {
 }
 
 namespace {
-constexpr int64_t kPollWait = 20'000'000;  // how long an empty poll may wait for input: 20 ms
+constexpr int64_t kPollWait = 100'000'000;  // how long an empty poll may wait for input: 100 ms (input ends it at once)
 }
 
 void PcIdle() {

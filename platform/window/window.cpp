@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,15 @@ void SleepOnClockUntil(int64_t deadline) {
   t.tv_nsec = long(deadline % 1'000'000'000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
   }
+}
+
+// SDL falls back to drivers that show nothing when there is no display; they
+// serve only when asked for by name (as the tests do).
+bool ShowsOnADisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  return !invisible || std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 class WindowFrontEnd : public FrontEnd {
@@ -76,11 +86,18 @@ class WindowFrontEnd : public FrontEnd {
 bool WindowFrontEnd::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The graphics driver's shader cache would be a file written by the run.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   sdlStarted_ = true;
+  if (!ShowsOnADisplay()) {
+    *error = "cannot open a window: no display can be reached (see DISPLAY or WAYLAND_DISPLAY)";
+    Close();
+    return false;
+  }
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kTextWidth && usable.h >= 2 * kTextHeight + 80)

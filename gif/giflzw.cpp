@@ -124,7 +124,11 @@ constexpr size_t kLowByte = std::endian::native == std::endian::little ? 0 : 1; 
 inline uint16_t PrefixEntry(unsigned prefixCode, unsigned length) {
   return uint16_t(prefixCode | std::min(length, kLongString) << 12);
 }
-inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel) { return uint16_t(lastPixel | firstPixel << 8); }
+// Pixels are the low 8 bits of root codes (codes above 255 with minimum code
+// sizes of 8 and more, the clear and end codes read as pixels).
+inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel) {
+  return uint16_t((lastPixel & 0xFF) | (firstPixel & 0xFF) << 8);
+}
 
 // Eight data bytes, the first lowest.
 inline uint64_t Load64(const uint8_t* at) {
@@ -204,7 +208,9 @@ int DecodeImageData(GifCall& g) {
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
   uint8_t* const suffix = g.suffix;
   uint8_t* const prefix = suffix + kSuffixBytes;
-  for (unsigned root = 0; root < clearCode; ++root) {
+  // Every code below the first free code is a root: the clear and end codes
+  // too, which stand for a pixel when they follow a clear code.
+  for (unsigned root = 0; root < firstFree; ++root) {
     SetEntry(prefix, root, PrefixEntry(root, 1));
     SetEntry(suffix, root, SuffixEntry(root, root));
   }

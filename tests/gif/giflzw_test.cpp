@@ -39,6 +39,8 @@ TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
       // A clear or end code right after a clear code is a pixel of that value.
       {"a clear code as a pixel", 2, 1, {kClear, kClear, 1, kEnd}, 0, 0, {4, 1}},
       {"an end code as a pixel", 2, 1, {kClear, kEnd, 1, kEnd}, 0, 0, {5, 1}},
+      {"strings grown from a clear code as a pixel", 18, 1, {kClear, kClear, 6, 7, 8, 9, 1, 1, 1, kEnd}, 0, 0,
+       {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1}},
       // Without a clear code first, the first code starts the table as after one.
       {"no clear code first", 4, 1, {1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
       {"an end code first", 2, 1, {kEnd}, 0, 0, {0, 0}},
@@ -56,6 +58,28 @@ TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
     EXPECT_EQ(s.result, c.result) << c.what;
     EXPECT_EQ(s.error, c.error) << c.what;
     EXPECT_EQ(ScreenRect(0, 0, c.width, c.height), c.screen) << c.what;
+  }
+}
+
+// With minimum code sizes of 8 and more, root codes (and the clear and end
+// codes read as pixels) stand for their low 8 bits, in every string they begin.
+TEST(GifLzw, RootCodesAbove255StandForTheirLow8Bits) {
+  struct Case {
+    int minCodeSize;
+    std::vector<uint16_t> codes;
+    std::vector<uint8_t> screen;
+  } cases[] = {
+      {8, {256, 256, 258, 259, 260, 261, 257}, std::vector<uint8_t>(15, 0)},
+      {8, {256, 257, 258, 259, 257}, std::vector<uint8_t>(6, 1)},
+      {9, {512, 0x1F0, 514, 515, 516, 517, 513}, std::vector<uint8_t>(15, 0xF0)},
+      {11, {2048, 0x7AB, 2050, 2051, 2049}, std::vector<uint8_t>(6, 0xAB)},
+  };
+  for (const Case& c : cases) {
+    StartGraphicsPc();
+    int width = int(c.screen.size());
+    Shown s = ShowBytes(WriteGif(RawPicture(width, 1, c.codes, c.minCodeSize)));
+    EXPECT_EQ(s.result, 0) << c.minCodeSize;
+    EXPECT_EQ(ScreenRect(0, 0, width, 1), c.screen) << c.minCodeSize << " " << c.codes[1];
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -9,7 +10,8 @@
 
 #include "bench/timing.h"
 
-bool CountingPty::Open(int columns, int rows, std::string* error) {
+bool CountingPty::Open(int columns, int rows, std::string* error, const std::string& capture) {
+  if (!capture.empty()) capture_ = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   winsize size{};
   size.ws_col = uint16_t(columns);
   size.ws_row = uint16_t(rows);
@@ -30,6 +32,7 @@ CountingPty::~CountingPty() {
   if (reader_.joinable()) reader_.join();
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
+  if (capture_ >= 0) close(capture_);
 }
 
 void CountingPty::Drain() {
@@ -38,7 +41,10 @@ void CountingPty::Drain() {
     pollfd p = {master_, POLLIN, 0};
     if (poll(&p, 1, 10) <= 0) continue;
     ssize_t n = read(master_, buf, sizeof buf);
-    if (n > 0) bytes_ += uint64_t(n);
+    if (n > 0) {
+      bytes_ += uint64_t(n);
+      if (capture_ >= 0 && write(capture_, buf, size_t(n)) != n) capture_ = -1;
+    }
     else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
   }
 }

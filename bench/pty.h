@@ -11,7 +11,8 @@
 class CountingPty {
  public:
   // Opens a pseudo-terminal of the size given, its terminal end in raw mode.
-  bool Open(int columns, int rows, std::string* error);
+  // With a capture path, every byte that arrives is also written there.
+  bool Open(int columns, int rows, std::string* error, const std::string& capture = "");
   ~CountingPty();
 
   int TerminalFd() const { return slave_; }  // where a program writes
@@ -25,6 +26,7 @@ class CountingPty {
   void Drain();
 
   int master_ = -1, slave_ = -1;
+  int capture_ = -1;
   std::atomic<uint64_t> bytes_{0};
   std::atomic<bool> stop_{false};
   std::thread reader_;

@@ -10,6 +10,7 @@
 //   bench_terminal ISSUE_FOLDER
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -145,10 +146,11 @@ struct Output {
 
 // The project's writer, as the terminal front-end drives it: each frame
 // against the one before, the first against nothing.
-Output OursThroughPty(const std::vector<Frame>& frames, const TerminalAbilities& abilities) {
+Output OursThroughPty(const std::vector<Frame>& frames, const TerminalAbilities& abilities,
+                      const std::string& capture) {
   CountingPty pty;
   std::string error;
-  if (!pty.Open(kTextColumns, kTextRows, &error)) return {};
+  if (!pty.Open(kTextColumns, kTextRows, &error, capture)) return {};
   Output o;
   uint64_t before = pty.Settle();
   Frame last;
@@ -174,12 +176,39 @@ int CursesColour(ColourDepth depth, int code) {
   return ansi + (code & 8);
 }
 
+// Puts a frame's cells into the curses library's screen, a row at a time,
+// in colour pairs allocated as they are first met.
+class CursesPainter {
+ public:
+  explicit CursesPainter(ColourDepth depth) : depth_(depth), row_(kTextColumns) {}
+  void Paint(const Frame& f) {
+    for (int r = 0; r < kTextRows; ++r) {
+      for (int c = 0; c < kTextColumns; ++c) {
+        const Cell& cell = f.At(r, c);
+        int fg = CursesColour(depth_, ColourCode(depth_, cell.fg));
+        int bg = CursesColour(depth_, ColourCode(depth_, cell.bg));
+        auto it = pairs_.find({fg, bg});
+        if (it == pairs_.end()) it = pairs_.emplace(std::make_pair(fg, bg), alloc_pair(fg, bg)).first;
+        int pair = it->second;
+        wchar_t text[2] = {wchar_t(cell.glyph), 0};
+        setcchar(&row_[size_t(c)], text, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+      }
+      mvwadd_wchnstr(stdscr, r, 0, row_.data(), kTextColumns);
+    }
+  }
+
+ private:
+  ColourDepth depth_;
+  std::map<std::pair<int, int>, int> pairs_;  // (fg, bg) -> pair number
+  std::vector<cchar_t> row_;
+};
+
 // The reference: the same frames through the curses library, each row of
 // cells put into its screen and the screen refreshed once per frame.
-Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth) {
+Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth, const std::string& capture) {
   CountingPty pty;
   std::string error;
-  if (!pty.Open(kTextColumns, kTextRows, &error)) return {};
+  if (!pty.Open(kTextColumns, kTextRows, &error, capture)) return {};
   FILE* out = fdopen(dup(pty.TerminalFd()), "w");
   FILE* in = fdopen(dup(pty.TerminalFd()), "r");
   SCREEN* screen = newterm("xterm-256color", out, in);
@@ -194,22 +223,9 @@ Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth) {
   refresh();  // the library's own start-up: not counted
   Output o;
   uint64_t before = pty.Settle();
-  std::map<std::pair<int, int>, int> pairs;
-  std::vector<cchar_t> row(kTextColumns);
+  CursesPainter painter(depth);
   for (const Frame& f : frames) {
-    for (int r = 0; r < kTextRows; ++r) {
-      for (int c = 0; c < kTextColumns; ++c) {
-        const Cell& cell = f.At(r, c);
-        int fg = CursesColour(depth, ColourCode(depth, cell.fg));
-        int bg = CursesColour(depth, ColourCode(depth, cell.bg));
-        auto it = pairs.find({fg, bg});
-        if (it == pairs.end()) it = pairs.emplace(std::make_pair(fg, bg), alloc_pair(fg, bg)).first;
-        int pair = it->second;
-        wchar_t text[2] = {wchar_t(cell.glyph), 0};
-        setcchar(&row[size_t(c)], text, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
-      }
-      mvwadd_wchnstr(stdscr, r, 0, row.data(), kTextColumns);
-    }
+    painter.Paint(f);
     uint64_t seen = pty.Settle(0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -230,28 +246,78 @@ std::string Repeat(const std::string& key, int n) {
 }
 
 struct Scenario {
-  const char* name;
+  const char* name;   // for the table
+  const char* label;  // for the capture files' names
   std::string keys;
 };
 
+// With BENCH_CAPTURE set to a folder, the bytes each writer sent are kept
+// there, one file per run, for a look at what the difference is made of.
+std::string CapturePath(const char* label, const char* writer, ColourDepth depth) {
+  const char* folder = std::getenv("BENCH_CAPTURE");
+  if (!folder || !*folder) return "";
+  return Format("%s/%s-%s-%s.bytes", folder, label, writer, depth == ColourDepth::Cube256 ? "256" : "16");
+}
+
+// The reference program for the interactive measures: the curses library
+// on its own terminal shows the first screen of the file, then the next one
+// for each key typed (from the second on, round and round), and marks the end of
+// each frame as the project's front-end does with synchronized update.
+int Peer(const std::string& path) {
+  std::vector<Screen> screens = LoadScreens(path);
+  if (screens.size() < 2) return 1;
+  initscr();
+  raw();
+  noecho();
+  nonl();
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  start_color();
+  CursesPainter painter(ColourDepth::Cube256);
+  size_t next = 0;
+  for (;;) {
+    painter.Paint(Compose(screens[next]));
+    wnoutrefresh(stdscr);
+    doupdate();
+    std::fputs("\x1b[?2026l", stdout);
+    std::fflush(stdout);
+    if (getch() == ERR) break;
+    next = next + 1 < screens.size() ? next + 1 : 1;
+  }
+  endwin();
+  return 0;
+}
+
+// Each run passes the title picture with a key and ends with Esc in the menu.
+std::vector<Scenario> Scenarios() {
+  return {
+      {"menu: 14 Downs and back up", "menu", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc"},
+      {"article paged to its end", "article", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc"},
+      {"the three pages", "pages", "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) +
+                                       "Enter Space " + Repeat("Down", 14) + "Enter Space Esc"},
+  };
+}
+
 }  // namespace
 
+//   bench_terminal ISSUE_FOLDER            the byte counts, as table rows
+//   bench_terminal record ISSUE_FOLDER OUT the menu run's screens, for the peer
+//   bench_terminal peer SCREENS            the curses reference program
 int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "peer" && argc == 3) return Peer(argv[2]);
+  if (command == "record" && argc == 4) {
+    std::vector<Screen> screens = RecordRun(argv[2], Scenarios()[0].keys);
+    return !screens.empty() && SaveScreens(argv[3], screens) ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER\n");
+    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER | record ISSUE_FOLDER OUT | peer SCREENS\n");
     return 2;
   }
-  std::setlocale(LC_ALL, "C.UTF-8");
   std::string issue = argv[1];
-  // Each run passes the title picture with a key and ends with Esc in the menu.
-  const Scenario scenarios[] = {
-      {"menu: 14 Downs and back up", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc"},
-      {"article paged to its end", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc"},
-      {"the three pages", "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) +
-                              "Enter Space " + Repeat("Down", 14) + "Enter Space Esc"},
-  };
   int status = 0;
-  for (const Scenario& scenario : scenarios) {
+  for (const Scenario& scenario : Scenarios()) {
     std::vector<Screen> screens = RecordRun(issue, scenario.keys);
     if (screens.empty()) {
       status = 1;
@@ -263,10 +329,10 @@ int main(int argc, char** argv) {
       TerminalAbilities abilities;
       abilities.colours = depth;
       abilities.synchronizedUpdate = true;
-      Output ours = OursThroughPty(frames, abilities);
+      Output ours = OursThroughPty(frames, abilities, CapturePath(scenario.label, "bcnews", depth));
       abilities.synchronizedUpdate = false;
-      Output plain = OursThroughPty(frames, abilities);
-      Output curses = CursesThroughPty(frames, depth);
+      Output plain = OursThroughPty(frames, abilities, "");
+      Output curses = CursesThroughPty(frames, depth, CapturePath(scenario.label, "ncurses", depth));
       std::string measure = Format("Terminal bytes, %s, %s", scenario.name,
                                    depth == ColourDepth::Cube256 ? "256 colours" : "16 colours");
       double ratio = double(ours.bytes) / double(curses.bytes);

@@ -1,0 +1,49 @@
+// The real program run in a pseudo-terminal, with this side playing the
+// terminal: it answers the start-up queries as a terminal with synchronized
+// update would, types keys, and notes when each frame's output ends (the
+// synchronized update's closing CSI ? 2026 l).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+class Session {
+ public:
+  // Starts the program in the folder, in an 80x25 terminal of type term.
+  // started is the clock reading just before the program was started.
+  bool Start(const std::string& program, const std::string& folder, const std::string& term, std::string* error,
+             const std::vector<std::string>& arguments = {});
+  ~Session();
+
+  int64_t started() const { return started_; }
+  void Type(const std::string& bytes);
+  // The end of the first frame that ends after the clock reading since;
+  // -1 when none has come by the deadline.
+  int64_t FrameEndAfter(int64_t since, int64_t deadline);
+  // Waits until no output has arrived for the quiet time.
+  void WaitQuiet(int milliseconds);
+  // The CPU time the program has used so far (user and system), nanoseconds.
+  int64_t CpuTime() const;
+  // Ends the program (a termination signal) and waits for it; its exit status.
+  int Stop();
+
+ private:
+  void Read();
+  void Answer(const std::string& output);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int64_t started_ = 0;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<int64_t> frameEnds_;  // clock readings, in order
+  int64_t lastOutput_ = 0;          // clock reading of the last output
+  std::string tail_;                // the last bytes seen, for sequences split across reads
+  bool done_ = false;               // the program's side of the terminal closed
+};

@@ -83,6 +83,106 @@ TEST(GifLzw, RootCodesAbove255StandForTheirLow8Bits) {
   }
 }
 
+// A plain model of the decoder, strings as vectors: the pixels a code list
+// stands for, up to the end code.
+std::vector<uint8_t> ModelDecode(const std::vector<uint16_t>& codes, int m) {
+  const unsigned clear = 1u << m, end = clear + 1, firstFree = clear + 2;
+  std::vector<std::vector<uint8_t>> table(4096);
+  for (unsigned r = 0; r < firstFree; ++r) table[r] = {uint8_t(r)};
+  unsigned nextFree = firstFree, previous = 0;
+  bool start = true, afresh = true;
+  std::vector<uint8_t> out;
+  for (unsigned c : codes) {
+    if (start && c == end) break;
+    if (afresh && !(start && c == clear)) {
+      out.insert(out.end(), table[c].begin(), table[c].end());
+      previous = c;
+      start = afresh = false;
+      continue;
+    }
+    start = false;
+    if (c == clear) {
+      nextFree = firstFree;
+      afresh = true;
+      continue;
+    }
+    if (c == end) break;
+    std::vector<uint8_t> string = c < nextFree ? table[c] : table[previous];
+    if (c == nextFree) string.push_back(table[previous][0]);
+    out.insert(out.end(), string.begin(), string.end());
+    if (nextFree < 4096) {
+      table[nextFree] = table[previous];
+      table[nextFree++].push_back(string[0]);
+    }
+    previous = c;
+  }
+  return out;
+}
+
+// A random valid code list of at least pixels pixels: roots (now and then a
+// clear or end code as the pixel after a clear code), table entries, the
+// next free code, clear codes when clears is set (else the table fills and
+// stays full); then the end code.
+std::vector<uint16_t> RandomCodes(int m, size_t pixels, bool clears, unsigned seed) {
+  const unsigned clear = 1u << m, firstFree = clear + 2;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<size_t> length(4096, 1);  // each code's string length
+  std::vector<uint16_t> codes;
+  unsigned nextFree = firstFree, previous = 0;
+  bool afresh = true;
+  if (next(2) == 0) codes.push_back(uint16_t(clear));
+  for (size_t produced = 0; produced < pixels;) {
+    unsigned c;
+    if (afresh) {
+      c = next(40) == 0 ? clear + next(2) : next(clear);
+      afresh = false;
+    } else {
+      unsigned pick = next(100);
+      if (clears && pick < 2) {
+        codes.push_back(uint16_t(clear));
+        nextFree = firstFree;
+        afresh = true;
+        continue;
+      }
+      if (pick < 40) c = next(clear);
+      else if (pick < 50 && nextFree < 4096) c = nextFree;
+      else c = nextFree > firstFree ? firstFree + next(nextFree - firstFree) : next(clear);
+      if (nextFree < 4096) length[nextFree++] = length[previous] + 1;
+    }
+    codes.push_back(uint16_t(c));
+    produced += length[c];
+    previous = c;
+  }
+  codes.push_back(uint16_t(clear + 1));
+  return codes;
+}
+
+TEST(GifLzw, AgreesWithAPlainModelOnRandomCodeLists) {
+  unsigned seed = 1;
+  for (int m : {2, 3, 5, 7, 8, 9, 11}) {
+    for (int round = 0; round < 4; ++round, ++seed) {
+      const bool clears = round % 2 == 0;
+      std::vector<uint16_t> codes = RandomCodes(m, clears ? 3000 + 2000 * round : 40000, clears, seed);
+      if (!clears) {
+        ASSERT_GT(codes.size(), 4200u) << "the table fills and stays full";
+      }
+      std::vector<uint8_t> pixels = ModelDecode(codes, m);
+      const int width = 37 + 50 * round;
+      const int rows = std::min<int>(int(pixels.size()) / width, 199);
+      GifPicture p = RawPicture(width, rows + 1, codes, m);
+      p.blockSize = 1 + seed * 37 % 255;
+      StartGraphicsPc();
+      Shown s = ShowBytes(WriteGif(p));
+      EXPECT_EQ(s.result, 0) << "m " << m << " round " << round;
+      pixels.resize(size_t(rows) * width);
+      ASSERT_EQ(ScreenRect(0, 0, width, rows), pixels) << "m " << m << " round " << round;
+    }
+  }
+}
+
 TEST(GifLzw, RefusesMinimumCodeSizesOutside2To11BeforeAnyPixel) {
   for (int m : {0, 1, 12, 255}) {
     StartGraphicsPc();

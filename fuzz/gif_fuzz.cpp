@@ -1,7 +1,8 @@
 // The GIF loader fed arbitrary files with arbitrary arguments. Input:
 //   byte 0     bits 0..1: layout 0, 1, 2, or (3) a layout out of range;
 //              bit 2: palette kind 0 (the 16 registers) with layout 0;
-//              bit 3: a palette kind out of range; bit 4: keep the palette;
+//              bit 3: a palette kind out of range; bit 4: keep the palette
+//              (1 + byte 19: only a low byte of 0 loads it after all);
 //              bit 5: ask for a copy of the colour table;
 //              bits 6..7: the screen: 0 the title screen's arguments, 1 the
 //              title screen with the window and offsets of bytes 1..12,
@@ -233,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckScreenMemory(a);
 
   const uint8_t* palette = PcPalette();
-  bool loaded = count[1] > 0 && a.keepPalette == 0;
+  bool loaded = count[1] > 0 && (a.keepPalette & 0xFF) == 0;  // only the low byte keeps the palette
   int dacLoaded = loaded && a.paletteKind == 1 ? colours : 0;
   int registersLoaded = loaded && a.paletteKind == 0 ? colours : 0;
   for (int i = dacLoaded * 3; i < 768; ++i) REQUIRE(palette[i] == dac[i]);

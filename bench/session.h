@@ -31,6 +31,8 @@ class Session {
   int64_t CpuTime() const;
   // Ends the program (a termination signal) and waits for it; its exit status.
   int Stop();
+  // Waits for the program to end by itself; its exit status.
+  int Wait();
 
  private:
   void Read();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,6 +85,9 @@ class TerminalFrontEnd : public FrontEnd {
 
 bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) {
   if (!TakeTerminal(kInputFd, kOutputFd, error)) return false;
+  // Timed waits end when asked, not up to the kernel's default 50 us later:
+  // a one-unit delay is only 1.25 ms long.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
   abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"));
   // The alternate screen first, so that whatever a terminal makes of the

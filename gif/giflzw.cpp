@@ -103,31 +103,34 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
 }
 
 // The tables' entries hold more than the GIF document asks for, so that
-// most strings are written without walking them pixel by pixel:
+// most strings are written without walking them pixel by pixel, and the
+// rest straight into the line from their last pixel back:
 //   suffix entry  bits 0..7   the last pixel of the code's string
-//                 bits 8..15  the first pixel of the code's string
+//                 bits 8..15  for a string shorter than kLongString, its
+//                             first pixel; for a longer one its length
+//                             minus kLongString, up to 254 (255: longer)
 //   prefix entry  bits 0..11  the prefix code
-//                 bits 12..15 the string's length, or kLongString for that
-//                             long or longer
+//                 bits 12..15 the string's length, up to kLongString
 // Root codes have entries too: a string of one pixel that is its own prefix,
 // so that a walk of known length needs no test for the root.
 //
 // The entry for the next free code is written as soon as its prefix, the
 // code just decoded, is known: the prefix, the length and the first pixel,
-// with the first pixel as its last one for now. The next code's first pixel
-// then completes it. So a code equal to the next free code (the previous
-// string followed by its own first pixel) finds its entry already right.
+// with that code's first pixel as its last one for now. The next code's
+// first pixel then completes it. So a code equal to the next free code (the
+// previous string followed by its own first pixel) finds its entry already
+// right.
 constexpr unsigned kCodeBits = 0x0FFF;
 constexpr unsigned kLongString = 15;
+constexpr unsigned kUnknownLength = kLongString + 255;  // a length not kept: the string is walked to learn it
 constexpr size_t kLowByte = std::endian::native == std::endian::little ? 0 : 1;  // of an entry in memory
 
 inline uint16_t PrefixEntry(unsigned prefixCode, unsigned length) {
   return uint16_t(prefixCode | std::min(length, kLongString) << 12);
 }
-// Pixels are the low 8 bits of root codes (codes above 255 with minimum code
-// sizes of 8 and more, the clear and end codes read as pixels).
-inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel) {
-  return uint16_t((lastPixel & 0xFF) | (firstPixel & 0xFF) << 8);
+inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel, unsigned length) {
+  unsigned high = length < kLongString ? firstPixel & 0xFF : std::min(length, kUnknownLength) - kLongString;
+  return uint16_t((lastPixel & 0xFF) | high << 8);
 }
 
 // Eight data bytes, the first lowest.
@@ -212,7 +215,7 @@ int DecodeImageData(GifCall& g) {
   // too, which stand for a pixel when they follow a clear code.
   for (unsigned root = 0; root < firstFree; ++root) {
     SetEntry(prefix, root, PrefixEntry(root, 1));
-    SetEntry(suffix, root, SuffixEntry(root, root));
+    SetEntry(suffix, root, SuffixEntry(root, root, 1));
   }
 
   // The hot values, in locals: the bit reader and its place in the
@@ -269,7 +272,7 @@ int DecodeImageData(GifCall& g) {
       if (code >= firstFree) return Finish(g, nextFree, b, linePos, kGifBadData);
       afresh = kGoingOn;
       SetEntry(prefix, nextFree, PrefixEntry(code, 2));
-      SetEntry(suffix, nextFree, SuffixEntry(code, code));
+      SetEntry(suffix, nextFree, SuffixEntry(code, code, 2));
       if (linePos + 1 < lineEnd) {
         *linePos++ = uint8_t(code);
       } else {
@@ -291,8 +294,8 @@ int DecodeImageData(GifCall& g) {
 
     // The string: its length and its first and last pixels from the entry.
     const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
-    unsigned count = p0 >> 12;   // kLongString: that long or longer, not known yet
-    const unsigned first = s0 >> 8;
+    unsigned count = p0 >> 12;
+    unsigned first = s0 >> 8;
     const size_t room = size_t(lineEnd - linePos);
     if (count <= 2 && room > 2) {
       // One or two pixels, the first and the last, from the entry alone; for
@@ -309,31 +312,37 @@ int DecodeImageData(GifCall& g) {
                            uint32_t(Entry(suffix, c1) & 0xFF) << 8 | uint32_t(s0 & 0xFF) << 16;
       Store32(linePos, first | (lastThree >> (8 * (4 - count))) << 8);
       linePos += count;
-    } else if (count < kLongString && count < room) {
-      // Its length known and the row has room: written straight into the
-      // line from its last pixel back.
-      uint8_t* p = linePos + count;
-      unsigned walk = code;
-      while (p > linePos) {
-        *--p = uint8_t(Entry(suffix, walk));
-        walk = Entry(prefix, walk) & kCodeBits;
-      }
-      linePos += count;
     } else {
-      // Long, or reaching the row's end: gathered backwards on the stack.
-      uint8_t* const stackEnd = g.stack + kStackBytes;
-      uint8_t* sp = stackEnd;
-      unsigned walk = code;
-      while (walk >= firstFree) {
-        *--sp = uint8_t(Entry(suffix, walk));
-        walk = Entry(prefix, walk) & kCodeBits;
-      }
-      *--sp = uint8_t(walk);
-      count = unsigned(stackEnd - sp);
-      linePos = PutPixels(g, sp, count, linePos);
-      if (!linePos) {
-        if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
-        return Finish(g, nextFree, b, linePos, kRowsEnded);
+      if (count == kLongString) count += first;  // kUnknownLength when not kept
+      if (count < kUnknownLength && count < room) {
+        // Its length known and the row has room: written straight into the
+        // line from its last pixel back.
+        uint8_t* p = linePos + count;
+        unsigned walk = code;
+        while (p > linePos) {
+          *--p = uint8_t(Entry(suffix, walk));
+          walk = Entry(prefix, walk) & kCodeBits;
+        }
+        first = linePos[0];
+        linePos += count;
+      } else {
+        // Very long, or reaching the row's end: gathered backwards on the
+        // stack.
+        uint8_t* const stackEnd = g.stack + kStackBytes;
+        uint8_t* sp = stackEnd;
+        unsigned walk = code;
+        while (walk >= firstFree) {
+          *--sp = uint8_t(Entry(suffix, walk));
+          walk = Entry(prefix, walk) & kCodeBits;
+        }
+        *--sp = uint8_t(walk);
+        first = walk & 0xFF;
+        count = unsigned(stackEnd - sp);
+        linePos = PutPixels(g, sp, count, linePos);
+        if (!linePos) {
+          if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
+          return Finish(g, nextFree, b, linePos, kRowsEnded);
+        }
       }
     }
 
@@ -345,7 +354,7 @@ int DecodeImageData(GifCall& g) {
       if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
       if (nextFree < unsigned(kMaxCodes)) {
         SetEntry(prefix, nextFree, PrefixEntry(code, count + 1));
-        SetEntry(suffix, nextFree, SuffixEntry(first, first));
+        SetEntry(suffix, nextFree, SuffixEntry(first, first, count + 1));
       }
     }
   }

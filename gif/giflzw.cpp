@@ -8,12 +8,14 @@
 // sub-block: the image-data refill puts a whole sub-block in the buffer
 // before it is read.
 //
-// Each table entry also keeps its string's first pixel and length (up to
-// 14), so a string of up to four pixels is written with no loop, a longer
-// one straight into the line from its last pixel back without a bound test,
-// and only a long one, or one that reaches the row's end, is gathered
-// backwards on the decode stack and copied into the line in blocks split
-// only at the row's end.
+// Each table entry also keeps its string's length and, for a short string,
+// its first pixel, so a string of up to four pixels is written with no loop
+// and a longer one straight into the line from its last pixel back, without
+// a bound test; only one that reaches the row's end (or is longer than the
+// entries say) is gathered backwards on the decode stack and copied into
+// the line in blocks split only at the row's end. The common codes run in a
+// routine of their own, FastCodes, so that its values stay in registers;
+// everything else goes the general way.
 //
 // Invariant: every table entry's prefix code is lower than the entry's own
 // code, so following prefixes from any code reaches a root code in fewer than
@@ -180,6 +182,94 @@ enum Afresh : uint8_t {
   kStreamStart = 2, // the stream's first code: a clear code, the end code, or as after a clear code
 };
 
+// The fast path's share of the decoder's state, handed in and back.
+struct Fast {
+  uint64_t bits;          // the bit reader's pending bits, lowest first
+  unsigned pending;       // how many of them
+  const uint8_t* at;      // next data byte of the current sub-block
+  unsigned left;          // its data bytes not yet taken
+  unsigned width;         // 3..12: bits per code
+  unsigned nextFree;      // firstFree..4096
+  uint8_t* linePos;       // where the next pixel goes
+  unsigned code;          // on return with true: the code read and left for the general path
+};
+
+// The code loop's fast path, a routine of its own so that its values stay in
+// registers: it decodes codes for as long as the sub-block holds eight more
+// bytes and each code is an ordinary one whose string's length is known
+// and fits the row. Returns true when it read a code that it leaves to the
+// general path (a clear, end or bad code, a long string, the row's end),
+// false when it stopped before reading one (the sub-block's end is near).
+[[gnu::noinline]] bool FastCodes(Fast& f, uint8_t* suffix, const uint8_t* lineEnd) {
+  uint8_t* const prefix = suffix + kSuffixBytes;
+  auto prefixEntry = [prefix](unsigned c) { return unsigned(Entry(prefix, c)); };
+  uint64_t bits = f.bits;
+  unsigned pending = f.pending;
+  const uint8_t* at = f.at;
+  if (f.left < 8) return false;
+  // The loop runs while eight data bytes of the sub-block lie at the read
+  // position, up to this one; a bound that never changes costs little when
+  // it has to wait outside the registers.
+  const uint8_t* const lastLoad = f.at + f.left - 8;
+  unsigned width = f.width, nextFree = f.nextFree;
+  uint8_t* linePos = f.linePos;
+  bool leftOver = false;
+  unsigned code = 0;
+  while (at <= lastLoad) {
+    bits |= Load64(at) << pending;
+    unsigned taken = (63 - pending) >> 3;
+    at += taken;
+    pending += taken * 8;
+    code = unsigned(bits) & ((1u << width) - 1);
+    bits >>= width;
+    pending -= width;
+    if (code > nextFree) {
+      leftOver = true;
+      break;
+    }
+    const unsigned p0 = prefixEntry(code), s0 = Entry(suffix, code);
+    unsigned count = p0 >> 12;
+    unsigned first = s0 >> 8;
+    const size_t room = size_t(lineEnd - linePos);
+    if (count - 1 <= 1 && room > 2) {
+      linePos[0] = uint8_t(first);
+      linePos[1] = uint8_t(s0);
+      linePos += count;
+    } else if (count - 1 <= 3 && room > 4) {
+      unsigned c1 = p0 & kCodeBits, p1 = prefixEntry(c1);
+      uint32_t lastThree = uint32_t(Entry(suffix, p1 & kCodeBits) & 0xFF) |
+                           uint32_t(Entry(suffix, c1) & 0xFF) << 8 | uint32_t(s0 & 0xFF) << 16;
+      Store32(linePos, first | (lastThree >> (8 * (4 - count))) << 8);
+      linePos += count;
+    } else {
+      if (count == kLongString) count += first;
+      if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code
+        leftOver = true;
+        break;
+      }
+      uint8_t* p = linePos + count;
+      unsigned walk = code;
+      while (p > linePos) {
+        *--p = uint8_t(Entry(suffix, walk));
+        walk = prefixEntry(walk) & kCodeBits;
+      }
+      first = linePos[0];
+      linePos += count;
+    }
+    if (nextFree < unsigned(kMaxCodes)) {
+      suffix[2 * nextFree + kLowByte] = uint8_t(first);
+      ++nextFree;
+      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      if (nextFree < unsigned(kMaxCodes)) {
+        SetEntry(prefix, nextFree, PrefixEntry(code, count + 1));
+        SetEntry(suffix, nextFree, SuffixEntry(first, first, count + 1));
+      }
+    }
+  }
+  f = Fast{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, linePos, code};
+  return leftOver;
+}
+
 }  // namespace
 
 int DecodeImageData(GifCall& g) {
@@ -213,10 +303,13 @@ int DecodeImageData(GifCall& g) {
   uint8_t* const prefix = suffix + kSuffixBytes;
   // Every code below the first free code is a root: the clear and end codes
   // too, which stand for a pixel when they follow a clear code.
+  // The clear and end codes' entries give a length of 0, which sends them
+  // off the fast path; a walk never reads their length.
   for (unsigned root = 0; root < firstFree; ++root) {
-    SetEntry(prefix, root, PrefixEntry(root, 1));
+    SetEntry(prefix, root, PrefixEntry(root, root < clearCode ? 1 : 0));
     SetEntry(suffix, root, SuffixEntry(root, root, 1));
   }
+  static_assert(kSuffixBytes == 2 * kMaxCodes, "the prefix entry of code c is entry c + 4096 of the suffix table");
 
   // The hot values, in locals: the bit reader and its place in the
   // sub-block, the code width and the next free code, the line position.
@@ -232,34 +325,49 @@ int DecodeImageData(GifCall& g) {
   uint8_t* linePos = g.line + s.lineStart;
 
   for (;;) {
-    // Reading a code: whole bytes placed above the pending bits. While the
-    // sub-block holds eight more bytes, eight are loaded at once and as many
-    // whole ones taken as fit (the rest are loaded again, to the same bits,
-    // next time); else they are taken one by one, the sub-block count tested
-    // per byte and the next sub-block begun when it runs out.
-    if (left >= 8) {
-      b.bits |= Load64(at) << b.pending;
-      unsigned taken = (63 - b.pending) >> 3;
-      at += taken;
-      left -= taken;
-      b.pending += taken * 8;
-    } else {
-      while (b.pending < width) {
-        if (left == 0) {
-          block.left = 0;
-          result = NextSubBlock(g, &block);
-          if (result != 0) return Finish(g, nextFree, b, linePos, result);
-          at = block.at;
-          left = block.left;
-        }
-        b.bits |= uint64_t(*at++) << b.pending;
-        b.pending += 8;
-        --left;
-      }
+    unsigned code = 0;
+    bool haveCode = false;
+    if (afresh == kGoingOn) {
+      Fast f = {b.bits, b.pending, at, left, width, nextFree, linePos, 0};
+      haveCode = FastCodes(f, suffix, lineEnd);
+      b = Bits{f.bits, f.pending};
+      at = f.at;
+      left = f.left;
+      width = f.width;
+      nextFree = f.nextFree;
+      linePos = f.linePos;
+      code = f.code;
     }
-    const unsigned code = unsigned(b.bits) & ((1u << width) - 1);
-    b.bits >>= width;
-    b.pending -= width;
+    if (!haveCode) {
+      // Reading a code: whole bytes placed above the pending bits. While the
+      // sub-block holds eight more bytes, eight are loaded at once and as many
+      // whole ones taken as fit (the rest are loaded again, to the same bits,
+      // next time); else they are taken one by one, the sub-block count tested
+      // per byte and the next sub-block begun when it runs out.
+      if (left >= 8) {
+        b.bits |= Load64(at) << b.pending;
+        unsigned taken = (63 - b.pending) >> 3;
+        at += taken;
+        left -= taken;
+        b.pending += taken * 8;
+      } else {
+        while (b.pending < width) {
+          if (left == 0) {
+            block.left = 0;
+            result = NextSubBlock(g, &block);
+            if (result != 0) return Finish(g, nextFree, b, linePos, result);
+            at = block.at;
+            left = block.left;
+          }
+          b.bits |= uint64_t(*at++) << b.pending;
+          b.pending += 8;
+          --left;
+        }
+      }
+      code = unsigned(b.bits) & ((1u << width) - 1);
+      b.bits >>= width;
+      b.pending -= width;
+    }
 
     if (afresh != kGoingOn) {
       if (afresh == kStreamStart && code == endCode) return Finish(g, nextFree, b, linePos, 0);

@@ -235,12 +235,6 @@ struct Fast {
       linePos[0] = uint8_t(first);
       linePos[1] = uint8_t(s0);
       linePos += count;
-    } else if (count - 1 <= 3 && room > 4) {
-      unsigned c1 = p0 & kCodeBits, p1 = prefixEntry(c1);
-      uint32_t lastThree = uint32_t(Entry(suffix, p1 & kCodeBits) & 0xFF) |
-                           uint32_t(Entry(suffix, c1) & 0xFF) << 8 | uint32_t(s0 & 0xFF) << 16;
-      Store32(linePos, first | (lastThree >> (8 * (4 - count))) << 8);
-      linePos += count;
     } else {
       if (count == kLongString) count += first;
       if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code

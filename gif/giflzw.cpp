@@ -9,9 +9,9 @@
 // before it is read.
 //
 // Each table entry also keeps its string's length and, for a short string,
-// its first pixel, so a string of up to four pixels is written with no loop
-// and a longer one straight into the line from its last pixel back, without
-// a bound test; only one that reaches the row's end (or is longer than the
+// its first pixel, so a string of one or two pixels is written from its
+// entry alone and a longer one straight into the line from its last pixel
+// back, without a bound test; only one that reaches the row's end (or is longer than the
 // entries say) is gathered backwards on the decode stack and copied into
 // the line in blocks split only at the row's end. The common codes run in a
 // routine of their own, FastCodes, so that its values stay in registers;

@@ -3,6 +3,7 @@
 #include "platform/terminal/abilities.h"
 
 #include <cstring>
+#include <sys/ioctl.h>
 
 #include "platform/terminal/keydecoder.h"
 
@@ -16,6 +17,13 @@ bool EndsWith(const char* s, const char* tail) {
 // The private modes and attributes asked about.
 constexpr int kSynchronizedUpdateMode = 2026;
 constexpr int kSixelAttribute = 4;
+
+// A cell size of width x height pixels, if both are plausible.
+void SetCellSize(int width, int height, TerminalAbilities* a) {
+  if (width < 1 || height < 1 || width > kLargestCell || height > kLargestCell) return;
+  a->cellWidth = width;
+  a->cellHeight = height;
+}
 
 }  // namespace
 
@@ -36,6 +44,7 @@ std::string AbilityQueries() {
   return "\x1b[?u"                                  // the keyboard protocol's flags
          "\x1b[?2026$p"                             // synchronized update: a known mode?
          "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // the graphics protocol: a one-pixel query
+         "\x1b[16t"                                 // the cell's size in pixels
          "\x1b[c";                                  // primary device attributes (sixel among them), last
 }
 
@@ -48,10 +57,20 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
         a->synchronizedUpdate = reply.values[1] >= 1 && reply.values[1] <= 3;
       break;
     case ReplyKind::Graphics: a->kittyGraphics = a->kittyGraphics || reply.ok; break;
+    case ReplyKind::CellSize:  // CSI 6 ; height ; width t
+      if (reply.count >= 3) SetCellSize(reply.values[2], reply.values[1], a);
+      break;
     case ReplyKind::DeviceAttributes:
       for (int i = 1; i < reply.count; ++i)
         if (reply.values[i] == kSixelAttribute) a->sixel = true;
       a->answered = true;
       break;
   }
+}
+
+void ReadCellSize(int fd, TerminalAbilities* a) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+  if (ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return;
+  SetCellSize(ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row, a);
 }

@@ -8,6 +8,8 @@
 
 #include "platform/terminal/terminal.h"
 
+constexpr int kLargestCell = 512;  // pixels; a cell size above this is taken for no answer
+
 enum class ColourDepth {
   Sixteen,     // SGR 30-37/90-97 and 40-47/100-107: the terminal's own sixteen
   Cube256,     // SGR 38;5;N: the 6x6x6 cube and the grey ramp of the 256 colours
@@ -20,6 +22,8 @@ struct TerminalAbilities {
   bool synchronizedUpdate = false;  // reported mode 2026 as known (set or reset)
   bool sixel = false;               // the device attributes list 4
   bool kittyGraphics = false;       // answered the graphics query with OK
+  int cellWidth = 0;                // pixels across a cell, 1..kLargestCell; 0 unknown
+  int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
   bool answered = false;            // the device attributes came back (every query's answer is in)
 };
 
@@ -29,7 +33,8 @@ struct TerminalAbilities {
 ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term);
 
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, the graphics protocol, and last the primary
+// synchronized update mode, the graphics protocol, the cell's size in
+// pixels, and last the primary
 // device attributes, which every terminal answers, so that its answer closes
 // the exchange.
 std::string AbilityQueries();
@@ -37,3 +42,8 @@ std::string AbilityQueries();
 // A terminal's answer to one of the queries, as the key decoder hands it over.
 struct TerminalReply;
 void ApplyReply(const TerminalReply& reply, TerminalAbilities* abilities);
+
+// The cell's size in pixels from the terminal's window size on fd (its
+// pixel fields divided by its columns and rows), when the terminal fills
+// them in; otherwise what the terminal answered stays.
+void ReadCellSize(int fd, TerminalAbilities* abilities);

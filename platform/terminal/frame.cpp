@@ -87,6 +87,12 @@ void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame
   }
 }
 
+CellArea PictureCells(int columns, int rows) {
+  PictureArea a = FitPicture(std::max(columns, 1), std::max(rows, 1));
+  int top = a.top / 2, bottom = (a.top + a.height + 1) / 2;  // the rows of its first and after its last pixel row
+  return CellArea{a.left, top, a.width, bottom - top};
+}
+
 void ComposeMessage(const std::string& text, Frame* frame) {
   if (frame->width == 0 || frame->height == 0) return;
   int length = std::min<int>(int(text.size()), frame->width);

@@ -51,6 +51,13 @@ void ComposeTextPage(const uint8_t* page, Frame* frame);
 // Pre: as above. The 320x200 pixels (one palette index each) through the
 // palette (768 bytes, 6-bit components), scaled to the largest 4:3 area.
 void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame);
+// The cells the picture's half blocks touch in a terminal of that size: the
+// same centred 4:3 area, whole cells, for a picture shown by other means.
+struct CellArea {
+  int left = 0, top = 0;     // the first column and row, 0-based
+  int columns = 1, rows = 1;  // its size in cells, >= 1 each, within the terminal
+};
+CellArea PictureCells(int columns, int rows);
 // Pre: as above. One line of text in the middle row, centred and cut to fit.
 void ComposeMessage(const std::string& text, Frame* frame);
 

@@ -20,6 +20,7 @@ enum class ReplyKind : uint8_t {
   DeviceAttributes,  // CSI ? a ; b ... c: the primary device attributes
   ModeReport,        // CSI ? mode ; value $ y: whether a private mode is known
   Graphics,          // APC G ... ST: the graphics protocol's answer
+  CellSize,          // CSI 6 ; height ; width t: a cell's size in pixels
 };
 
 struct TerminalReply {

@@ -210,6 +210,10 @@ void ReadCsi(const std::string& sequence, std::vector<InputEvent>* out, bool* pa
     return;
   }
   if (p.prefix != 0 || !p.intermediates.empty()) return;
+  if (p.final == 't') {  // a window report: the cell's size is the one asked
+    if (p.At(0) == 6) AppendReply(ReplyKind::CellSize, p, out);
+    return;
+  }
   const SequenceKey* s = nullptr;
   int mods = PcModifiers(p.At(1));
   if (p.At(1, 1) == 3) return;  // the keyboard protocol's key release

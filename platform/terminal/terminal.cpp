@@ -18,6 +18,7 @@
 #include "platform/pc.h"
 #include "platform/terminal/abilities.h"
 #include "platform/terminal/frame.h"
+#include "platform/terminal/graphics.h"
 #include "platform/terminal/keydecoder.h"
 #include "platform/terminal/tty.h"
 #include "platform/terminal/writer.h"
@@ -62,6 +63,7 @@ class TerminalFrontEnd : public FrontEnd {
   void TakeNews();
   bool Deliver();
   bool ScreenUnchanged(bool graphics);
+  void PictureErase(bool withPicture);
   void Write(const std::string& bytes);
 
   TerminalAbilities abilities_;     // found out once, at the start
@@ -76,6 +78,8 @@ class TerminalFrontEnd : public FrontEnd {
   bool repaint_ = true;             // the next frame writes every cell
   bool presenting_ = false;         // the PC has presented a frame: news may repaint at once
   bool open_ = false;               // the terminal is taken
+  PictureProtocol picture_ = PictureProtocol::HalfBlocks;  // how the 320x200 screen is shown, from abilities_
+  bool pictureShown_ = false;       // an image of the picture may be on the terminal (not half blocks)
   // What the last frame showed, so that an unchanged screen costs no compose.
   bool shownGraphics_ = false;
   uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
@@ -111,12 +115,17 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   if (ok && abilities_.kittyKeyboard) ok = AddTerminalMode("\x1b[>11u", "\x1b[<u");
   ok = ok && AddTerminalMode("\x1b[?2004h", "\x1b[?2004l");
   if (ok && abilities_.synchronizedUpdate) ok = AddTerminalMode("", "\x1b[?2026l");
+  picture_ = ChoosePictureProtocol(abilities_);
+  std::string pictureOn, pictureOff;
+  PictureMode(picture_, &pictureOn, &pictureOff);
+  if (ok && (!pictureOn.empty() || !pictureOff.empty())) ok = AddTerminalMode(pictureOn, pictureOff);
   if (!ok) {
     *error = std::string("cannot write to the terminal: ") + std::strerror(errno);
     Close();
     return false;
   }
   TerminalSize(&columns_, &rows_);
+  ReadCellSize(kOutputFd, &abilities_);
   return true;
 }
 
@@ -195,6 +204,7 @@ void TerminalFrontEnd::TakeNews() {
   }
   if (news & kResized) {
     TerminalSize(&columns_, &rows_);
+    ReadCellSize(kOutputFd, &abilities_);
     repaint_ = true;
   }
   // A wait that blocks does not present again: the repaint is done here.
@@ -261,18 +271,33 @@ bool TerminalFrontEnd::ScreenUnchanged(bool graphics) {
   return std::memcmp(page_, shownPage_, sizeof page_) == 0;
 }
 
+// An image of the picture shown goes before the frame's bytes when the
+// screen leaves it (the cells over it then written afresh, every one), when
+// everything is repainted, and before a new picture that does not draw over
+// the old one.
+void TerminalFrontEnd::PictureErase(bool withPicture) {
+  if (!pictureShown_) return;
+  bool leaving = !withPicture || repaint_;
+  if (!leaving && !PictureErasedBeforeRedraw(picture_)) return;
+  AppendPictureErase(picture_, &out_);
+  pictureShown_ = false;
+  if (leaving) repaint_ = true;
+}
+
 void TerminalFrontEnd::Present() {
   presenting_ = true;
   bool graphics = PcGraphicsMode();
   if (!graphics) PcCopyTextPage(page_);
   if (!repaint_ && ScreenUnchanged(graphics)) return;
   ClearFrame(&next_, columns_, rows_);
+  bool withPicture = false;  // the picture goes as an image after the cells, which stay blank under it
   if (!FitsTextPage(columns_, rows_)) {
     ComposeMessage("bcnews needs at least 80x25; this terminal is " + std::to_string(columns_) + "x" +
                        std::to_string(rows_),
                    &next_);
   } else if (graphics) {
-    ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);
+    withPicture = picture_ != PictureProtocol::HalfBlocks;
+    if (!withPicture) ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);
     std::memcpy(shownPixels_.data(), PcGraphicsMemory(), kGraphicsBytes);
     std::memcpy(shownPalette_.data(), PcPalette(), 768);
   } else {
@@ -280,16 +305,29 @@ void TerminalFrontEnd::Present() {
     std::memcpy(shownPage_, page_, sizeof page_);
   }
   shownGraphics_ = graphics;
+  out_.clear();
+  PictureErase(withPicture);
   if (repaint_) {  // every cell written, from an unknown cursor and pen
     last_ = Frame();
     writer_ = WriterState();
     repaint_ = false;
   }
   FindChanges(last_, next_, &changes_);
-  out_.clear();
-  WriteFrame(last_, next_, changes_, abilities_, &writer_, &out_);
+  // One synchronized update around all of it, image included.
+  TerminalAbilities cells = abilities_;
+  cells.synchronizedUpdate = false;
+  WriteFrame(last_, next_, changes_, cells, &writer_, &out_);
+  if (withPicture) {
+    AppendPicture(picture_, PcGraphicsMemory(), PcPalette(), columns_, rows_, abilities_, &writer_, &out_);
+    pictureShown_ = true;
+  }
   std::swap(last_, next_);
-  if (!out_.empty()) Write(out_);
+  if (out_.empty()) return;
+  if (abilities_.synchronizedUpdate) {
+    out_.insert(0, "\x1b[?2026h");
+    out_.append("\x1b[?2026l");
+  }
+  Write(out_);
 }
 
 void TerminalFrontEnd::Write(const std::string& bytes) {

@@ -1,7 +1,8 @@
 // A tiny terminal for the tests: a grid of cells that applies the bytes a
 // terminal receives (UTF-8 text, cursor moves, SGR colours, line ends) and
 // records which cells were written. It knows the sequences the front-end
-// writes and those that tmux puts in a captured pane, and nothing more.
+// writes and those that tmux puts in a captured pane, and nothing more;
+// strings (DCS, APC, OSC) it passes over whole.
 #pragma once
 
 #include <cstdint>
@@ -115,6 +116,11 @@ class Screen {
 
   // Pre: s[i] is ESC. Returns the index after the sequence.
   size_t Escape(const std::string& s, size_t i) {
+    if (i + 1 < s.size() && (s[i + 1] == 'P' || s[i + 1] == '_' || s[i + 1] == ']')) {
+      // A string up to ST (an image, say): nothing the cells show.
+      size_t end = s.find("\x1b\\", i + 2);
+      return end == std::string::npos ? s.size() : end + 2;
+    }
     if (i + 1 >= s.size() || s[i + 1] != '[') return i + 2;
     size_t j = i + 2;
     char prefix = (j < s.size() && s[j] >= '<' && s[j] <= '?') ? s[j++] : 0;

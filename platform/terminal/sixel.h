@@ -1,0 +1,21 @@
+// The picture as a sixel image: the PC's palette entries that the picture
+// uses as colour registers of the same numbers, then bands of six pixel rows,
+// each colour of a band as one line of sixel characters with runs compressed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int kLargestSixelSide = 4096;  // pixels across or down a sixel image at most
+
+// The size in pixels the picture is sent at: columns x rows cells of
+// cellWidth x cellHeight pixels, or the picture's own 320x200 when the cell's
+// size is unknown (0). Either side is kept to kLargestSixelSide, the shape
+// with it.
+void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width, int* height);
+
+// Pre: pixels holds the 320x200 screen (one palette index a pixel), palette
+// 768 bytes of 6-bit components, width and height 1..kLargestSixelSide.
+// Appends the whole image, from DCS to ST, scaled to width x height by
+// taking the nearest pixel.
+void AppendSixelImage(const uint8_t* pixels, const uint8_t* palette, int width, int height, std::string* out);

@@ -6,7 +6,10 @@
 //            the first half of the file, so lines of the longer one are left
 //            behind in the store
 //   byte 1   k: the number of key bytes
-//   k bytes  keys, each picking one of kKeys
+//   k bytes  keys, each picking one of kKeys; at most kMostKeys of them are
+//            typed, and only kMostKeysOfBigFiles for a file of more than
+//            kSmallFile bytes, since every key repaints the view and 18 lines
+//            of line feeds scroll it half a million times
 //   the rest the file's body
 // What must hold, at every wait for a key while an article is shown:
 //  - at most 500 lines stored, none longer than 32,767 characters, none with
@@ -45,6 +48,8 @@ namespace {
   } while (0)
 
 constexpr size_t kLargestFile = 2 << 20;  // bytes: twice the string space
+constexpr size_t kSmallFile = 64 << 10;    // bytes
+constexpr size_t kMostKeys = 64, kMostKeysOfBigFiles = 4;
 constexpr uint8_t kPaper = 113;          // blue on light grey
 constexpr uint8_t kHelpAttribute = 30;   // yellow on blue
 const std::string kHelpLine = "Use UP/DOWN Arrows or PAGEUP/DOWN To Scroll <Esc> or <Enter> to Quit";
@@ -185,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static CheckingFrontEnd frontEnd;
   frontEnd.keys.clear();
-  for (size_t i = 0; i < keyCount; ++i) frontEnd.keys.push_back(kKeys[keyBytes[i] & 15]);
+  const size_t typed = std::min(keyCount, file.size() > kSmallFile ? kMostKeysOfBigFiles : kMostKeys);
+  for (size_t i = 0; i < typed; ++i) frontEnd.keys.push_back(kKeys[keyBytes[i] & 15]);
   PcAttachFrontEnd(&frontEnd);
   PcReset();
   ResetConsole();

@@ -271,10 +271,10 @@ bool TerminalFrontEnd::ScreenUnchanged(bool graphics) {
   return std::memcmp(page_, shownPage_, sizeof page_) == 0;
 }
 
-// An image of the picture shown goes before the frame's bytes when the
-// screen leaves it (the cells over it then written afresh, every one), when
-// everything is repainted, and before a new picture that does not draw over
-// the old one.
+// The image shown is erased, ahead of the frame's bytes, when the screen
+// leaves the picture (every cell then written afresh over it), when
+// everything is repainted, and before a new picture that would not draw
+// over the old one.
 void TerminalFrontEnd::PictureErase(bool withPicture) {
   if (!pictureShown_) return;
   bool leaving = !withPicture || repaint_;

@@ -168,7 +168,7 @@ TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) 
   }
   TerminalAbilities a;
   a.kittyGraphics = true;
-  for (auto [columns, rows] : std::vector<std::pair<int, int>>{{80, 25}, {100, 30}, {81, 40}, {200, 50}, {90, 27}}) {
+  for (auto [columns, rows] : std::vector<std::pair<int, int>>{{80, 25}, {100, 30}, {81, 40}, {200, 50}, {90, 27}, {80, 35}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     std::string out;
     WriterState state;

@@ -36,13 +36,15 @@ struct Outcome {
   std::string err;       // standard error
 };
 
-Outcome RunBounded(const TempFolder& folder, const std::string& script) {
+// asUser: the user id to run as, when this test runs as root; -1 for none.
+Outcome RunBounded(const TempFolder& folder, const std::string& script, int asUser = -1) {
   const std::string errPath = folder.path() + "/.stderr";
   pid_t child = fork();
   if (child == 0) {
     int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY),
         err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.path().c_str()) != 0) _exit(120);
+    if (asUser >= 0 && (setgid(gid_t(asUser)) != 0 || setuid(uid_t(asUser)) != 0)) _exit(122);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     execl(BCNEWS_BINARY, BCNEWS_BINARY, "--headless", "--keys", script.c_str(), "--snap-dir",
           folder.path().c_str(), static_cast<char*>(nullptr));
@@ -69,11 +71,10 @@ Outcome RunBounded(const TempFolder& folder, const std::string& script) {
   return run;
 }
 
-#define EXPECT_BOUNDED(run, what)                                \
-  do {                                                           \
-    EXPECT_FALSE((run).hung) << what << ": still running after " << kLongestRun << " s"; \
-    EXPECT_LT((run).peakKb, kMostMemory) << what;                \
-  } while (0)
+void ExpectBounded(const Outcome& run, const std::string& what) {
+  EXPECT_FALSE(run.hung) << what << ": still running after " << kLongestRun << " s";
+  EXPECT_LT(run.peakKb, kMostMemory) << what << ": peak memory in KiB";
+}
 
 // ---------------------------------------------------------------------------
 // The issue's folder.
@@ -170,7 +171,7 @@ TEST(HostileArticle, WhatIsNoArticleEndsWithTheReportThatFitsIt) {
     CopyIssue(folder, kArticle);
     c.make(folder);
     Outcome run = RunBounded(folder, kToArticle + "snap:view Esc Esc");
-    EXPECT_BOUNDED(run, c.what);
+    ExpectBounded(run, c.what);
     const std::string report = std::string(c.message) + " in module MAINMOD  at address 1A4C:";
     EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
     EXPECT_EQ(run.err.rfind(report, 0), 0u) << c.what << "\n" << run.err;
@@ -192,18 +193,24 @@ TEST(HostileArticle, AFileLockedByAnotherProgramIsPermissionDenied) {
   ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
   Outcome run = RunBounded(folder, kToArticle + "snap:view Esc Esc");
   close(fd);
-  EXPECT_BOUNDED(run, "locked");
+  ExpectBounded(run, "locked");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("Permission denied in module MAINMOD  at address 1A4C:0152", 0), 0u) << run.err;
 }
 
 TEST(HostileArticle, AnUnreadableFileIsAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "run as root: a file of mode 000 can still be read";
   TempFolder folder;
   CopyIssue(folder, "");
   ASSERT_EQ(chmod((folder.path() + "/" + kArticle).c_str(), 0), 0);
-  Outcome run = RunBounded(folder, kToArticle + "Esc Esc");
-  EXPECT_BOUNDED(run, "unreadable");
+  // Root reads a file of mode 000 all the same: then the program runs as nobody.
+  const int nobody = 65534;
+  int asUser = geteuid() == 0 ? nobody : -1;
+  if (asUser >= 0) {
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  }
+  Outcome run = RunBounded(folder, kToArticle + "Esc Esc", asUser);
+  if (asUser >= 0 && (run.status == 121 || run.status == 122)) GTEST_SKIP() << "cannot run the program as nobody here";
+  ExpectBounded(run, "unreadable");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("Path/File access error in module MAINMOD  at address 1A4C:0152", 0), 0u) << run.err;
 }
@@ -223,7 +230,7 @@ TEST(HostileArticle, BinaryGarbageIsShownInsideTheViewAndTheMenuFollows) {
   CopyIssue(folder, kArticle);
   folder.Write(kArticle, garbage);
   Outcome run = RunBounded(folder, kToArticle + "snap:top PgDn Down PgDn PgDn PgDn PgDn snap:down Up PgUp snap:up Esc snap:menu Esc");
-  EXPECT_BOUNDED(run, "garbage");
+  ExpectBounded(run, "garbage");
   EXPECT_EQ(run.status, 0) << run.err;
   ExpectArticleFrame(ReadSnapshot(folder, "top"), "top");
   ExpectArticleFrame(ReadSnapshot(folder, "down"), "down");
@@ -240,7 +247,7 @@ TEST(HostileArticle, OfMoreThan500LinesTheFirst500AreShown) {
   std::string pages;
   for (int i = 0; i < 40; ++i) pages += "PgDn ";
   Outcome run = RunBounded(folder, kToArticle + pages + "snap:end Down snap:still Esc Esc");
-  EXPECT_BOUNDED(run, "600 lines");
+  ExpectBounded(run, "600 lines");
   EXPECT_EQ(run.status, 0) << run.err;
   Snapshot end = ReadSnapshot(folder, "end"), still = ReadSnapshot(folder, "still");
   ExpectArticleFrame(end, "end");
@@ -264,7 +271,7 @@ TEST(HostileArticle, LineEndsOfOtherSystemsAndALeadingCtrlZ) {
     CopyIssue(folder, kArticle);
     folder.Write(kArticle, c.bytes);
     Outcome run = RunBounded(folder, kToArticle + "snap:first Down PgDn snap:moved Esc Esc");
-    EXPECT_BOUNDED(run, c.what);
+    ExpectBounded(run, c.what);
     EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
     for (const char* name : {"first", "moved"}) {
       Snapshot s = ReadSnapshot(folder, name);
@@ -291,7 +298,7 @@ std::vector<uint8_t> TitlePixels(const TempFolder& folder) {
 // screen was shown and the menu followed. The title's pixels land in *pixels.
 void RunTitle(const TempFolder& folder, const std::string& what, std::vector<uint8_t>* pixels) {
   Outcome run = RunBounded(folder, "snap:title x snap:menu Esc");
-  EXPECT_BOUNDED(run, what);
+  ExpectBounded(run, what);
   EXPECT_EQ(run.status, 0) << what << "\n" << run.err;
   *pixels = TitlePixels(folder);
   EXPECT_EQ(pixels->size(), 64000u) << what << ": no title screen";

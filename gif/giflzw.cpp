@@ -8,12 +8,12 @@
 // sub-block: the image-data refill puts a whole sub-block in the buffer
 // before it is read.
 //
-// Each table entry also keeps its string's length and, for a short string,
-// its first pixel, so a string of one or two pixels is written from its
-// entry alone and a longer one straight into the line from its last pixel
-// back, without a bound test; only one that reaches the row's end (or is longer than the
-// entries say) is gathered backwards on the decode stack and copied into
-// the line in blocks split only at the row's end. The common codes run in a
+// Each suffix-table entry also keeps its string's length, so a string of
+// one or two pixels is written from its entries alone and a longer one
+// straight into the line from its last pixel back, without a bound test;
+// only one that reaches the row's end (or is too long for the entries to
+// say) is gathered backwards on the decode stack and copied into the line
+// in blocks split only at the row's end. The common codes run in a
 // routine of their own, FastCodes, so that its values stay in registers;
 // everything else goes the general way.
 //
@@ -104,35 +104,27 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
   return linePos;
 }
 
-// The tables' entries hold more than the GIF document asks for, so that
-// most strings are written without walking them pixel by pixel, and the
-// rest straight into the line from their last pixel back:
-//   suffix entry  bits 0..7   the last pixel of the code's string
-//                 bits 8..15  for a string shorter than kLongString, its
-//                             first pixel; for a longer one its length
-//                             minus kLongString, up to 254 (255: longer)
-//   prefix entry  bits 0..11  the prefix code
-//                 bits 12..15 the string's length, up to kLongString
-// Root codes have entries too: a string of one pixel that is its own prefix,
-// so that a walk of known length needs no test for the root.
+// The suffix table's entries hold more than the GIF document asks for:
+//   bits 0..7   the last pixel of the code's string
+//   bits 8..15  the string's length, up to 254; 255: that long or longer
+// so that most strings are written straight into the line from their last
+// pixel back, without a bound test. Root codes have entries too: a string
+// of one pixel that is its own prefix, so that a walk of known length needs
+// no test for the root, and a string of two pixels finds its first pixel in
+// its prefix code's low 8 bits. The clear and end codes' entries give a
+// length of 0: they are never decoded as strings, but are walked as roots
+// when they begin one after a clear code.
 //
 // The entry for the next free code is written as soon as its prefix, the
-// code just decoded, is known: the prefix, the length and the first pixel,
-// with that code's first pixel as its last one for now. The next code's
-// first pixel then completes it. So a code equal to the next free code (the
-// previous string followed by its own first pixel) finds its entry already
-// right.
-constexpr unsigned kCodeBits = 0x0FFF;
-constexpr unsigned kLongString = 15;
-constexpr unsigned kUnknownLength = kLongString + 255;  // a length not kept: the string is walked to learn it
+// code just decoded, is known: the prefix, the length, and that code's
+// first pixel as the last pixel for now. The next code's first pixel then
+// completes it. So a code equal to the next free code (the previous string
+// followed by its own first pixel) finds its entry already right.
+constexpr unsigned kUnknownLength = 255;  // a length not kept: the string is walked to learn it
 constexpr size_t kLowByte = std::endian::native == std::endian::little ? 0 : 1;  // of an entry in memory
 
-inline uint16_t PrefixEntry(unsigned prefixCode, unsigned length) {
-  return uint16_t(prefixCode | std::min(length, kLongString) << 12);
-}
-inline uint16_t SuffixEntry(unsigned lastPixel, unsigned firstPixel, unsigned length) {
-  unsigned high = length < kLongString ? firstPixel & 0xFF : std::min(length, kUnknownLength) - kLongString;
-  return uint16_t((lastPixel & 0xFF) | high << 8);
+inline uint16_t SuffixEntry(unsigned lastPixel, unsigned length) {
+  return uint16_t((lastPixel & 0xFF) | std::min(length, kUnknownLength) << 8);
 }
 
 // Eight data bytes, the first lowest.
@@ -141,12 +133,6 @@ inline uint64_t Load64(const uint8_t* at) {
   std::memcpy(&v, at, 8);
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
-}
-
-// Four pixels into the line, the first at the lowest address.
-inline void Store32(uint8_t* to, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  std::memcpy(to, &v, 4);
 }
 
 // The bit reader between codes.
@@ -163,8 +149,8 @@ int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos,
   s.nextFreeCode = uint16_t(nextFree);
   if (nextFree < unsigned(kMaxCodes)) {
     // The entry begun for the next free code names the previous code.
-    s.previousCode = uint16_t(Entry(g.prefix, nextFree) & kCodeBits);
-    s.firstPixel = uint16_t(Entry(g.suffix, nextFree) >> 8);
+    s.previousCode = Entry(g.prefix, nextFree);
+    s.firstPixel = uint16_t(Entry(g.suffix, nextFree) & 0xFF);
   }
   // The pending bits are the high bits of the last byte taken, the carry
   // byte, and of the whole bytes taken before it.
@@ -202,7 +188,6 @@ struct Fast {
 // false when it stopped before reading one (the sub-block's end is near).
 [[gnu::noinline]] bool FastCodes(Fast& f, uint8_t* suffix, const uint8_t* lineEnd) {
   uint8_t* const prefix = suffix + kSuffixBytes;
-  auto prefixEntry = [prefix](unsigned c) { return unsigned(Entry(prefix, c)); };
   uint64_t bits = f.bits;
   unsigned pending = f.pending;
   const uint8_t* at = f.at;
@@ -227,16 +212,19 @@ struct Fast {
       leftOver = true;
       break;
     }
-    const unsigned p0 = prefixEntry(code), s0 = Entry(suffix, code);
-    unsigned count = p0 >> 12;
-    unsigned first = s0 >> 8;
+    const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
+    const unsigned count = s0 >> 8;
     const size_t room = size_t(lineEnd - linePos);
+    unsigned first;
     if (count - 1 <= 1 && room > 2) {
+      // One or two pixels: the prefix code's and the last, as the entries
+      // give them; for one the second byte lies inside the row, where the
+      // pixels that follow overwrite it.
+      first = p0 & 0xFF;
       linePos[0] = uint8_t(first);
       linePos[1] = uint8_t(s0);
       linePos += count;
     } else {
-      if (count == kLongString) count += first;
       if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code
         leftOver = true;
         break;
@@ -245,7 +233,7 @@ struct Fast {
       unsigned walk = code;
       while (p > linePos) {
         *--p = uint8_t(Entry(suffix, walk));
-        walk = prefixEntry(walk) & kCodeBits;
+        walk = Entry(prefix, walk);
       }
       first = linePos[0];
       linePos += count;
@@ -255,8 +243,8 @@ struct Fast {
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
       if (nextFree < unsigned(kMaxCodes)) {
-        SetEntry(prefix, nextFree, PrefixEntry(code, count + 1));
-        SetEntry(suffix, nextFree, SuffixEntry(first, first, count + 1));
+        SetEntry(prefix, nextFree, uint16_t(code));
+        SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
       }
     }
   }
@@ -297,13 +285,10 @@ int DecodeImageData(GifCall& g) {
   uint8_t* const prefix = suffix + kSuffixBytes;
   // Every code below the first free code is a root: the clear and end codes
   // too, which stand for a pixel when they follow a clear code.
-  // The clear and end codes' entries give a length of 0, which sends them
-  // off the fast path; a walk never reads their length.
   for (unsigned root = 0; root < firstFree; ++root) {
-    SetEntry(prefix, root, PrefixEntry(root, root < clearCode ? 1 : 0));
-    SetEntry(suffix, root, SuffixEntry(root, root, 1));
+    SetEntry(prefix, root, uint16_t(root));
+    SetEntry(suffix, root, SuffixEntry(root, root < clearCode ? 1 : 0));
   }
-  static_assert(kSuffixBytes == 2 * kMaxCodes, "the prefix entry of code c is entry c + 4096 of the suffix table");
 
   // The hot values, in locals: the bit reader and its place in the
   // sub-block, the code width and the next free code, the line position.
@@ -373,8 +358,8 @@ int DecodeImageData(GifCall& g) {
       // begins the entry for the next free code.
       if (code >= firstFree) return Finish(g, nextFree, b, linePos, kGifBadData);
       afresh = kGoingOn;
-      SetEntry(prefix, nextFree, PrefixEntry(code, 2));
-      SetEntry(suffix, nextFree, SuffixEntry(code, code, 2));
+      SetEntry(prefix, nextFree, uint16_t(code));
+      SetEntry(suffix, nextFree, SuffixEntry(code, 2));
       if (linePos + 1 < lineEnd) {
         *linePos++ = uint8_t(code);
       } else {
@@ -394,57 +379,45 @@ int DecodeImageData(GifCall& g) {
       continue;
     }
 
-    // The string: its length and its first and last pixels from the entry.
+    // The string: its length and its last pixel from the entry.
     const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
-    unsigned count = p0 >> 12;
-    unsigned first = s0 >> 8;
+    unsigned count = s0 >> 8;
+    unsigned first;
     const size_t room = size_t(lineEnd - linePos);
     if (count <= 2 && room > 2) {
-      // One or two pixels, the first and the last, from the entry alone; for
-      // one the second byte lies inside the row, where the pixels that
-      // follow overwrite it.
+      // One or two pixels: the prefix code's and the last (see FastCodes).
+      first = p0 & 0xFF;
       linePos[0] = uint8_t(first);
       linePos[1] = uint8_t(s0);
       linePos += count;
-    } else if (count <= 4 && room > 4) {
-      // Three or four: the first, then the last three (for three the walk
-      // stays on the root), as four bytes at once.
-      unsigned c1 = p0 & kCodeBits, p1 = Entry(prefix, c1);
-      uint32_t lastThree = uint32_t(Entry(suffix, p1 & kCodeBits) & 0xFF) |
-                           uint32_t(Entry(suffix, c1) & 0xFF) << 8 | uint32_t(s0 & 0xFF) << 16;
-      Store32(linePos, first | (lastThree >> (8 * (4 - count))) << 8);
+    } else if (count < kUnknownLength && count < room) {
+      // Its length known and the row has room: written straight into the
+      // line from its last pixel back.
+      uint8_t* p = linePos + count;
+      unsigned walk = code;
+      while (p > linePos) {
+        *--p = uint8_t(Entry(suffix, walk));
+        walk = Entry(prefix, walk);
+      }
+      first = linePos[0];
       linePos += count;
     } else {
-      if (count == kLongString) count += first;  // kUnknownLength when not kept
-      if (count < kUnknownLength && count < room) {
-        // Its length known and the row has room: written straight into the
-        // line from its last pixel back.
-        uint8_t* p = linePos + count;
-        unsigned walk = code;
-        while (p > linePos) {
-          *--p = uint8_t(Entry(suffix, walk));
-          walk = Entry(prefix, walk) & kCodeBits;
-        }
-        first = linePos[0];
-        linePos += count;
-      } else {
-        // Very long, or reaching the row's end: gathered backwards on the
-        // stack.
-        uint8_t* const stackEnd = g.stack + kStackBytes;
-        uint8_t* sp = stackEnd;
-        unsigned walk = code;
-        while (walk >= firstFree) {
-          *--sp = uint8_t(Entry(suffix, walk));
-          walk = Entry(prefix, walk) & kCodeBits;
-        }
-        *--sp = uint8_t(walk);
-        first = walk & 0xFF;
-        count = unsigned(stackEnd - sp);
-        linePos = PutPixels(g, sp, count, linePos);
-        if (!linePos) {
-          if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
-          return Finish(g, nextFree, b, linePos, kRowsEnded);
-        }
+      // Very long, or reaching the row's end: gathered backwards on the
+      // stack.
+      uint8_t* const stackEnd = g.stack + kStackBytes;
+      uint8_t* sp = stackEnd;
+      unsigned walk = code;
+      while (walk >= firstFree) {
+        *--sp = uint8_t(Entry(suffix, walk));
+        walk = Entry(prefix, walk);
+      }
+      *--sp = uint8_t(walk);
+      first = walk & 0xFF;
+      count = unsigned(stackEnd - sp);
+      linePos = PutPixels(g, sp, count, linePos);
+      if (!linePos) {
+        if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
+        return Finish(g, nextFree, b, linePos, kRowsEnded);
       }
     }
 
@@ -455,8 +428,8 @@ int DecodeImageData(GifCall& g) {
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
       if (nextFree < unsigned(kMaxCodes)) {
-        SetEntry(prefix, nextFree, PrefixEntry(code, count + 1));
-        SetEntry(suffix, nextFree, SuffixEntry(first, first, count + 1));
+        SetEntry(prefix, nextFree, uint16_t(code));
+        SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
       }
     }
   }

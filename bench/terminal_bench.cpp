@@ -1,9 +1,8 @@
 // Terminal output: the bytes that the project's frame writer and a curses
 // library send to a pseudo-terminal for the same sequence of screens.
 //
-// The screens come from scripted runs of the program on a headless PC that
-// keeps every distinct screen it presents (the title picture, each step of
-// an animation, each key's result). Both writers are then handed the same
+// The screens come from scripted runs of the program (bench/screens.h).
+// Both writers are then handed the same
 // 80x25 frames, in the same colours, one after the other, and the bytes that
 // reach the other end of the pseudo-terminal are counted from the first
 // frame to the last: start-up and closing sequences are left out for both.
@@ -12,11 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -24,120 +20,15 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
-#include "app/app.h"
 #include "bench/pty.h"
 #include "bench/report.h"
-#include "platform/headless.h"
-#include "platform/keyscript.h"
+#include "bench/screens.h"
 #include "platform/pc.h"
 #include "platform/terminal/abilities.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/writer.h"
 
 namespace {
-
-// One screen as the PC showed it: the text page, or the graphics screen
-// and its palette.
-struct Screen {
-  bool graphics = false;
-  std::vector<uint8_t> bytes;  // 4000 text bytes, or 64000 pixels and 768 palette bytes
-  bool operator==(const Screen& o) const { return graphics == o.graphics && bytes == o.bytes; }
-};
-
-Screen CurrentScreen() {
-  Screen s;
-  s.graphics = PcGraphicsMode();
-  if (s.graphics) {
-    s.bytes.assign(PcGraphicsMemory(), PcGraphicsMemory() + kGraphicsWidth * kGraphicsHeight);
-    s.bytes.insert(s.bytes.end(), PcPalette(), PcPalette() + 768);
-  } else {
-    s.bytes.resize(kTextCells * 2);
-    PcCopyTextPage(s.bytes.data());
-  }
-  return s;
-}
-
-// The headless front-end that also keeps each screen that differs from the
-// one before it.
-class RecordingFrontEnd : public HeadlessFrontEnd {
- public:
-  using HeadlessFrontEnd::HeadlessFrontEnd;
-  void Present() override {
-    HeadlessFrontEnd::Present();
-    Screen s = CurrentScreen();
-    if (screens.empty() || !(screens.back() == s)) screens.push_back(std::move(s));
-  }
-  std::vector<Screen> screens;
-};
-
-bool SaveScreens(const std::string& path, const std::vector<Screen>& screens) {
-  std::ofstream f(path, std::ios::binary);
-  for (const Screen& s : screens) {
-    f.put(s.graphics ? 1 : 0);
-    f.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
-  }
-  return bool(f);
-}
-
-std::vector<Screen> LoadScreens(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::vector<Screen> screens;
-  int kind;
-  while ((kind = f.get()) != EOF) {
-    Screen s;
-    s.graphics = kind == 1;
-    s.bytes.resize(s.graphics ? kGraphicsWidth * kGraphicsHeight + 768 : kTextCells * 2);
-    f.read(reinterpret_cast<char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
-    if (!f) break;
-    screens.push_back(std::move(s));
-  }
-  return screens;
-}
-
-// Runs the program in a child process (its modules start fresh there) in
-// the issue folder with the key script, and returns the screens it showed.
-std::vector<Screen> RecordRun(const std::string& issue, const std::string& keys) {
-  char path[] = "/tmp/bench-screens-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(issue.c_str()) != 0) _exit(2);
-    HeadlessOptions options;
-    std::string error;
-    if (!ParseKeyScript(keys, &options.script, &error)) {
-      std::fprintf(stderr, "bench_terminal: %s\n", error.c_str());
-      _exit(2);
-    }
-    RecordingFrontEnd frontEnd(options);
-    PcAttachFrontEnd(&frontEnd);
-    PcReset();
-    int status = 0;
-    try {
-      status = RunProgram();
-    } catch (const PcExit& e) {
-      status = e.status;
-    }
-    PcAttachFrontEnd(nullptr);
-    _exit(SaveScreens(path, frontEnd.screens) && status == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  std::vector<Screen> screens;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) screens = LoadScreens(path);
-  else std::fprintf(stderr, "bench_terminal: the run \"%s\" did not end with status 0\n", keys.c_str());
-  unlink(path);
-  return screens;
-}
-
-Frame Compose(const Screen& s) {
-  Frame f;
-  ClearFrame(&f, kTextColumns, kTextRows);
-  if (s.graphics) ComposeGraphics(s.bytes.data(), s.bytes.data() + kGraphicsWidth * kGraphicsHeight, &f);
-  else ComposeTextPage(s.bytes.data(), &f);
-  return f;
-}
 
 struct Output {
   uint64_t bytes = 0;  // from the first frame's first byte to the last frame's last

@@ -1,5 +1,6 @@
 #include "bench/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -103,11 +104,12 @@ int64_t Session::FrameEndAfter(int64_t since, int64_t deadline) {
 }
 
 void Session::WaitQuiet(int milliseconds) {
+  const int64_t called = MonotonicNs();
   for (;;) {
     int64_t last;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      last = lastOutput_;
+      last = std::max(lastOutput_, called);
     }
     int64_t quietFor = MonotonicNs() - last;
     if (quietFor >= int64_t(milliseconds) * 1000000) return;

@@ -25,7 +25,8 @@ class Session {
   // The end of the first frame that ends after the clock reading since;
   // -1 when none has come by the deadline.
   int64_t FrameEndAfter(int64_t since, int64_t deadline);
-  // Waits until no output has arrived for the quiet time.
+  // Waits until no output has arrived for the quiet time, counted from the
+  // call at the earliest (so a key typed just before has time to answer).
   void WaitQuiet(int milliseconds);
   // The CPU time the program has used so far (user and system), nanoseconds.
   int64_t CpuTime() const;

@@ -2,8 +2,11 @@
 // of the timer tick, on any processor speed. The wait itself is handed to the
 // front-end, which sleeps for the bulk of it and is exact at the end, so no
 // core is kept busy; headless, the clock is virtual and a delay takes no time.
+// On a real clock a delay allows for the system's lateness in waking the
+// program, as learnt from the delays before it.
 #include "screen/delay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +23,15 @@ constexpr double kNanosecondsPerUnit = 1e9 / (kUnitsPerTick * kTicksPerSecond); 
 
 uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
 
+// A real clock's pauses end a little after their deadline (the time the
+// system takes to wake the program, some 10 to 50 us): a delay aims that much
+// early, so that delays keep their length on average, a one-unit delay too.
+// The lateness is learnt from the pauses themselves; a virtual clock is never
+// late, so its delays stay exact. Pauses that end much later (the program
+// was not running) teach nothing.
+constexpr int64_t kLatenessOutlier = 500'000;  // nanoseconds; later than this is not a wake-up's lateness
+int64_t lateness = 0;                           // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
+
 }  // namespace
 
 void Calibrate() {
@@ -30,12 +42,19 @@ void Calibrate() {
 
 uint32_t RoundsPerTick() { return roundsPerTick; }
 
-void ResetDelay() { roundsPerTick = 0; }
+void ResetDelay() {
+  roundsPerTick = 0;
+  lateness = 0;
+}
 
 void Delay(uint16_t count) {
   if (count == 0) return;
   PcTrace("delay " + std::to_string(count));
   if (roundsPerTick == 0) Calibrate();
   int64_t start = PcNow();
-  PcSleepUntil(start + std::llround(count * kNanosecondsPerUnit));
+  int64_t length = std::llround(count * kNanosecondsPerUnit);
+  int64_t aim = start + length - std::min(lateness, length / 8);
+  PcSleepUntil(aim);
+  int64_t late = PcNow() - aim;
+  if (late >= 0 && late < kLatenessOutlier) lateness += (late - lateness) / 4;
 }

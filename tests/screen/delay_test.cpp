@@ -1,7 +1,9 @@
 // Delay timing on the virtual clock: a count of 0 is free, the first non-zero
-// count calibrates against the tick, a unit is a forty-fourth of a tick.
+// count calibrates against the tick, a unit is a forty-fourth of a tick; on
+// a clock that wakes late, delays allow for the lateness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,40 @@ TEST(Delay, FortyFourUnitsLastOneTick) {
   }
   EXPECT_EQ(fe.trace.back(), "delay 65535");
   EXPECT_EQ(fe.trace.size(), 4u);
+}
+
+// A clock whose pauses end late, as a real one does: each by the wake-up
+// lateness, and the pause given as an outlier by far more.
+struct LateFrontEnd : TestFrontEnd {
+  int64_t wakeLate = 20'000;  // nanoseconds every pause ends after its deadline
+  int outlier = -1;           // the pause (counted from 0) that ends 5 ms late
+  int pauses = 0;
+  void Sleep(int64_t deadline) override {
+    int64_t late = pauses++ == outlier ? 5'000'000 : wakeLate;
+    clock = std::max(clock, deadline) + late;
+  }
+};
+
+TEST(Delay, OnALateClockDelaysKeepTheirLengthAndAnOutlierTeachesNothing) {
+  LateFrontEnd fe;
+  fe.outlier = 16;  // the calibration's pause is 0, the first delay's 1, lengths[i] is pause i + 2
+  PcAttachFrontEnd(&fe);
+  PcReset();
+  ResetDelay();
+  Delay(1);  // calibrates; the lateness is not yet known
+  std::vector<int64_t> lengths;
+  for (int i = 0; i < 30; ++i) {
+    int64_t before = fe.clock;
+    Delay(1);
+    lengths.push_back(fe.clock - before);
+  }
+  const double unit = kTickNs / 44;
+  EXPECT_GT(double(lengths[0]), unit + 10'000);   // at first the lateness shows
+  EXPECT_NEAR(double(lengths[13]), unit, 1'000);  // then it is allowed for
+  EXPECT_GT(lengths[14], 5'000'000);              // the outlier itself
+  EXPECT_NEAR(double(lengths[15]), unit, 1'000);  // and the next delay is not cut short
+  EXPECT_NEAR(double(lengths[29]), unit, 50);
+  PcAttachFrontEnd(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -83,12 +82,17 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
+constexpr std::streamsize kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
+
+// Reads a key script file of at most kLongestKeyScript bytes.
+bool ReadKeyScriptFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
+  std::string bytes(size_t(kLongestKeyScript) + 1, '\0');
+  in.read(bytes.data(), kLongestKeyScript + 1);
+  if (in.gcount() > kLongestKeyScript) return false;
+  bytes.resize(size_t(in.gcount()));
+  *out = bytes;
   return true;
 }
 
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
     std::string script = options.keys;
     if (!options.keysFile.empty()) {
       std::string more;
-      if (!ReadWholeFile(options.keysFile, &more)) return Usage("cannot read the key script " + options.keysFile);
+      if (!ReadKeyScriptFile(options.keysFile, &more))
+        return Usage("cannot read the key script " + options.keysFile + " (at most 1 MiB)");
       script += "\n" + more;
     }
     HeadlessOptions h;

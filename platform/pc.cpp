@@ -103,19 +103,22 @@ void ScrollService(bool down, Registers& r) {
   if (t > b || l > rr) return;
   if (n > b - t) n = 0;
   size_t base = VisiblePageBase();
-  auto cell = [&](int y, int x) -> uint8_t* {
-    size_t at = base + (size_t(y) * cols + x) * 2;
-    return at + 1 < kTextMemoryBytes ? &s.text[at] : nullptr;
+  // Columns l to rr of row y as one run of bytes, cut where the memory ends.
+  size_t runBytes = size_t(rr - l + 1) * 2;
+  auto run = [&](int y, size_t* bytes) -> uint8_t* {
+    size_t at = base + (size_t(y) * cols + l) * 2;
+    *bytes = at >= kTextMemoryBytes ? 0 : std::min(runBytes, kTextMemoryBytes - at);
+    return &s.text[std::min(at, kTextMemoryBytes - 1)];
   };
   auto copyRow = [&](int to, int from) {
-    for (int x = l; x <= rr; ++x) {
-      uint8_t *d = cell(to, x), *f = cell(from, x);
-      if (d && f) d[0] = f[0], d[1] = f[1];
-    }
+    size_t toBytes, fromBytes;
+    uint8_t *d = run(to, &toBytes), *f = run(from, &fromBytes);
+    std::memmove(d, f, std::min(toBytes, fromBytes));
   };
   auto blankRow = [&](int y) {
-    for (int x = l; x <= rr; ++x)
-      if (uint8_t* d = cell(y, x)) d[0] = ' ', d[1] = attr;
+    size_t bytes;
+    uint8_t* d = run(y, &bytes);
+    for (size_t i = 0; i + 1 < bytes; i += 2) d[i] = ' ', d[i + 1] = attr;
   };
   if (n == 0) {
     for (int y = t; y <= b; ++y) blankRow(y);

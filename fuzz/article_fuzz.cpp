@@ -37,15 +37,9 @@
 #include "platform/pc.h"
 #include "tests/support/test_pc.h"
 
-namespace {
+#include "fuzz/fuzz_check.h"
 
-#define REQUIRE(condition)                                            \
-  do {                                                                \
-    if (!(condition)) {                                               \
-      std::fprintf(stderr, "article_fuzz: failed: %s\n", #condition); \
-      std::abort();                                                   \
-    }                                                                 \
-  } while (0)
+namespace {
 
 constexpr size_t kLargestFile = 2 << 20;  // bytes: twice the string space
 constexpr size_t kSmallFile = 64 << 10;    // bytes

@@ -36,15 +36,9 @@
 #include "gif/gif.h"
 #include "platform/pc.h"
 
-namespace {
+#include "fuzz/fuzz_check.h"
 
-#define REQUIRE(condition)                                        \
-  do {                                                            \
-    if (!(condition)) {                                           \
-      std::fprintf(stderr, "gif_fuzz: failed: %s\n", #condition); \
-      std::abort();                                               \
-    }                                                             \
-  } while (0)
+namespace {
 
 constexpr size_t kHeader = 21;
 constexpr size_t kWorkBytes = 1972 * 16;  // GifWorkSize units

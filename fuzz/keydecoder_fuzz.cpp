@@ -20,23 +20,13 @@
 #include "platform/keys.h"
 #include "platform/terminal/keydecoder.h"
 
-namespace {
+#include "fuzz/fuzz_check.h"
 
-#define REQUIRE(condition)                                               \
-  do {                                                                   \
-    if (!(condition)) {                                                  \
-      std::fprintf(stderr, "keydecoder_fuzz: failed: %s\n", #condition); \
-      std::abort();                                                      \
-    }                                                                    \
-  } while (0)
+namespace {
 
 const std::set<uint16_t>& ProducibleKeystrokes() {
   static const std::set<uint16_t> words = [] {
-    std::set<uint16_t> w;
-    for (int scan = 1; scan < 256; ++scan)
-      for (bool grey : {false, true})
-        for (int mods = 0; mods < 8; ++mods)
-          if (uint16_t word = KeystrokeOf(PcKey{uint8_t(scan), grey}, mods)) w.insert(word);
+    std::set<uint16_t> w = TableKeystrokes();
     for (int ch = 0x80; ch < 0x100; ++ch) w.insert(uint16_t(ch));  // scan code 0: typed as Alt and the pad
     return w;
   }();

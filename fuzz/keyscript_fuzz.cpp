@@ -17,28 +17,9 @@
 #include "platform/keys.h"
 #include "platform/keyscript.h"
 
+#include "fuzz/fuzz_check.h"
+
 namespace {
-
-#define REQUIRE(condition)                                              \
-  do {                                                                  \
-    if (!(condition)) {                                                 \
-      std::fprintf(stderr, "keyscript_fuzz: failed: %s\n", #condition); \
-      std::abort();                                                     \
-    }                                                                   \
-  } while (0)
-
-// Every keystroke word the key table can give, for any key and modifiers.
-const std::set<uint16_t>& TableKeystrokes() {
-  static const std::set<uint16_t> words = [] {
-    std::set<uint16_t> w;
-    for (int scan = 1; scan < 256; ++scan)
-      for (bool grey : {false, true})
-        for (int mods = 0; mods < 8; ++mods)
-          if (uint16_t word = KeystrokeOf(PcKey{uint8_t(scan), grey}, mods)) w.insert(word);
-    return w;
-  }();
-  return words;
-}
 
 bool PlainName(const std::string& name) {
   if (name.empty() || name[0] == '.' || name.size() > 255) return false;

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr int kLongestBridge = 8;     // unchanged cells at most written over between two changed ones
+constexpr int kLongestLineFeeds = 3;  // rows at most gone down by line feeds
+
 // The levels of each component in the 256-colour cube (entries 16..231),
 // and the grey ramp (232..255: 8, 18, ... 238).
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -55,41 +58,105 @@ size_t Utf8(char32_t cp, char out[4]) {
   return 3;
 }
 
-int Digits(int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
+// Pre: n >= 1. CSI n final, the count left out where it is 1 (the default).
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) s.append(std::to_string(n));
+  s.push_back(final);
+  return s;
+}
 
-// Pre: row, col within the frame. Puts the cursor there by the shortest move.
-void MoveTo(int row, int col, WriterState* s, std::string* out) {
-  if (s->row == row && s->col == col && !s->doubtful) return;
-  if (s->row == row && s->col >= 0 && !s->doubtful && col > s->col) {
-    int forward = col - s->col;  // CSI n C or CSI n G, whichever is shorter
-    if (forward == 1) out->append("\x1b[C");
-    else if (Digits(forward) < Digits(col + 1)) Append(out, "\x1b[%dC", forward);
-    else Append(out, "\x1b[%dG", col + 1);
-  } else if (s->row == row) {
-    Append(out, "\x1b[%dG", col + 1);
-  } else if (row == 0 && col == 0) {
-    out->append("\x1b[H");
-  } else {
-    Append(out, "\x1b[%d;%dH", row + 1, col + 1);
+const std::string& Shorter(const std::string& a, const std::string& b) { return b.size() < a.size() ? b : a; }
+
+bool Blank(const Cell& c) { return c.glyph == U' '; }
+bool SameRgb(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// Whether the terminal shows the two cells alike: a blank shows its
+// background only, whatever its foreground and blink.
+bool ShowsAlike(const Cell& a, const Cell& b) {
+  if (a.glyph != b.glyph || !SameRgb(a.bg, b.bg)) return false;
+  return Blank(a) || (SameRgb(a.fg, b.fg) && a.blink == b.blink);
+}
+
+// The bytes that take the cursor along its row from column from (-1:
+// unknown) to column to.
+std::string Across(int from, int to) {
+  if (from == to) return "";
+  std::string best = to == 0 ? "\r" : Csi(to + 1, 'G');
+  if (from >= 0 && to > from) best = Shorter(best, Csi(to - from, 'C'));
+  return best;
+}
+
+// Pre: row, col within the frame; the cursor's row is right whenever it is
+// known (autowrap is off). The shortest of: the absolute move; a row move
+// (CSI n B, CSI n d) and a column move (carriage return, CSI n C, CSI n G);
+// a carriage return and line feeds, which reach column 0 whether the tty
+// turns a line feed into a new line or not.
+std::string MoveBytes(int row, int col, const WriterState& s) {
+  bool colKnown = s.col >= 0 && !s.doubtful;
+  if (s.row == row && colKnown && s.col == col) return "";
+  std::string best;
+  if (col > 0) Append(&best, "\x1b[%d;%dH", row + 1, col + 1);
+  else best = row > 0 ? Csi(row + 1, 'H') : "\x1b[H";
+  if (s.row < 0) return best;
+  std::string vertical;
+  if (row != s.row) vertical = row > s.row ? Shorter(Csi(row - s.row, 'B'), Csi(row + 1, 'd')) : Csi(row + 1, 'd');
+  best = Shorter(best, vertical + Across(colKnown ? s.col : -1, col));
+  if (row > s.row && row - s.row <= kLongestLineFeeds) {
+    std::string feeds = "\r";
+    feeds.append(size_t(row - s.row), '\n');
+    best = Shorter(best, feeds.append(Across(0, col)));
   }
+  return best;
+}
+
+void MoveTo(int row, int col, WriterState* s, std::string* out) {
+  out->append(MoveBytes(row, col, *s));
   s->row = row;
   s->col = col;
   s->doubtful = false;
 }
 
+// The SGR parameter of a sixteen-colour code.
+int SixteenParameter(int code, bool background) {
+  // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1,
+  // green 2, blue 4. Bright colours are 90-97 and 100-107.
+  int ansi = (code & 2) | (code & 1) << 2 | (code & 4) >> 2;
+  int first = (code & 8) ? (background ? 100 : 90) : (background ? 40 : 30);
+  return first + ansi;
+}
+
+void AddParameter(std::string* parameters, int value) {
+  if (!parameters->empty()) parameters->push_back(';');
+  parameters->append(std::to_string(value));
+}
+
+// Sets what the cell needs of the pen: a blank only its background.
 void SetPen(const Cell& cell, ColourDepth depth, WriterState* s, std::string* out) {
+  bool blank = Blank(cell);
   int fg = ColourCode(depth, cell.fg), bg = ColourCode(depth, cell.bg);
+  std::string modes;  // SGR 0, 5 and 25
   if (!s->penKnown) {
-    out->append("\x1b[0m");
+    modes = "0";
+    s->fg = s->bg = -1;
     s->blink = false;
+    s->penKnown = true;
   }
-  if (cell.blink != s->blink) out->append(cell.blink ? "\x1b[5m" : "\x1b[25m");
-  if (!s->penKnown || fg != s->fg) out->append(ColourSequence(depth, fg, false));
-  if (!s->penKnown || bg != s->bg) out->append(ColourSequence(depth, bg, true));
-  s->penKnown = true;
-  s->fg = fg;
+  bool blink = blank ? s->blink : cell.blink;
+  if (blink != s->blink) AddParameter(&modes, blink ? 5 : 25);
+  bool setFg = !blank && fg != s->fg, setBg = bg != s->bg;
+  if (depth == ColourDepth::Sixteen) {  // all in one sequence
+    if (setFg) AddParameter(&modes, SixteenParameter(fg, false));
+    if (setBg) AddParameter(&modes, SixteenParameter(bg, true));
+    if (!modes.empty()) out->append("\x1b[").append(modes).append("m");
+  } else {  // some terminals misparse two extended colours in one sequence
+    if (!modes.empty()) out->append("\x1b[").append(modes).append("m");
+    if (setFg) out->append(ColourSequence(depth, fg, false));
+    if (setBg) out->append(ColourSequence(depth, bg, true));
+  }
+  if (setFg) s->fg = fg;
   s->bg = bg;
-  s->blink = cell.blink;
+  s->blink = blink;
 }
 
 void PutCell(const Cell& cell, int width, WriterState* s, std::string* out) {
@@ -101,6 +168,106 @@ void PutCell(const Cell& cell, int width, WriterState* s, std::string* out) {
   if (cell.glyph >= 0x80) s->doubtful = true;
   // After the last column the cursor waits to wrap: its place is unknown.
   s->col = (s->col + 1 < width) ? s->col + 1 : -1;
+}
+
+// One frame's work: the two frames and each row's first and last cell that
+// the terminal shows otherwise in next than in last.
+struct Job {
+  const Frame& last;
+  const Frame& next;
+  bool sameSize;             // else every cell of next is written
+  ColourDepth depth;         // the terminal's
+  std::vector<int> firstDirty;  // per row: the first column to write; -1 none
+  std::vector<int> lastDirty;   // per row: the last column to write; -1 none
+};
+
+bool Dirty(const Job& job, int row, int col) {
+  return !job.sameSize || !ShowsAlike(job.next.At(row, col), job.last.At(row, col));
+}
+
+// The first column from..to of the row to write; -1 none.
+int NextDirty(const Job& job, int row, int from, int to) {
+  for (int col = from; col <= to; ++col)
+    if (Dirty(job, row, col)) return col;
+  return -1;
+}
+
+void WriteCell(const Job& job, int row, int col, WriterState* s, std::string* out) {
+  const Cell& cell = job.next.At(row, col);
+  // A plain character after a doubtful glyph is placed explicitly; a run of
+  // such glyphs is written as one.
+  if (s->doubtful && cell.glyph >= 0x80 && s->row == row && s->col == col) s->doubtful = false;
+  MoveTo(row, col, s, out);
+  SetPen(cell, job.depth, s, out);
+  PutCell(cell, job.next.width, s, out);
+}
+
+// Writes the cell that comes after column col of the row: the next one to
+// write in the row or in a row below; nothing when none is left.
+void WriteFollowing(const Job& job, int row, int col, WriterState* s, std::string* out) {
+  int c = col < job.next.width ? NextDirty(job, row, col, job.lastDirty[size_t(row)]) : -1;
+  for (int r = row + 1; c < 0 && r < job.next.height; ++r)
+    if (job.firstDirty[size_t(r)] >= 0) row = r, c = job.firstDirty[size_t(r)];
+  if (c >= 0) WriteCell(job, row, c, s, out);
+}
+
+// Erases columns col..last of the row in the cell's background (ECH); to the
+// row's end (EL) when last is the last column. The cursor stays at col.
+void Erase(const Job& job, int row, int col, int last, WriterState* s, std::string* out) {
+  MoveTo(row, col, s, out);
+  SetPen(job.next.At(row, col), job.depth, s, out);
+  out->append(last == job.next.width - 1 ? "\x1b[K" : Csi(last - col + 1, 'X'));
+}
+
+void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterState* s, std::string* out);
+
+// Pre: the cell at col is blank and to be written. Erases the blanks from
+// col on, or writes them, whichever is shorter with the cell that follows;
+// returns the last column done.
+int WriteBlanks(const Job& job, int row, int col, int to, WriterState* s, std::string* out) {
+  const Cell& blank = job.next.At(row, col);
+  int end = col;  // the run of blanks in this background, written or not
+  while (end + 1 < job.next.width && Blank(job.next.At(row, end + 1)) && SameRgb(job.next.At(row, end + 1).bg, blank.bg))
+    ++end;
+  int last = col;  // the run's last cell to write
+  for (int c = col + 1; c <= end && c <= to; ++c)
+    if (Dirty(job, row, c)) last = c;
+  int erased = end == job.next.width - 1 ? end : last;
+  WriterState byErase = *s, byWrite = *s;
+  std::string a, b;
+  Erase(job, row, col, erased, &byErase, &a);
+  WriteFollowing(job, row, erased + 1, &byErase, &a);
+  WriteRun(job, row, col, last, false, &byWrite, &b);
+  WriteFollowing(job, row, last + 1, &byWrite, &b);
+  if (a.size() <= b.size()) {
+    Erase(job, row, col, erased, s, out);
+    return erased;
+  }
+  WriteRun(job, row, col, last, false, s, out);
+  return last;
+}
+
+// Writes the cells of the row from..to that are to be written; a short gap
+// of unchanged cells between two is written over where that is shorter than
+// moving across it.
+void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterState* s, std::string* out) {
+  for (int col = NextDirty(job, row, from, to); col >= 0;) {
+    if (mayErase && Blank(job.next.At(row, col))) {
+      col = NextDirty(job, row, WriteBlanks(job, row, col, to, s, out) + 1, to);
+      continue;
+    }
+    WriteCell(job, row, col, s, out);
+    int next = NextDirty(job, row, col + 1, to);
+    if (next > col + 1 && next - col - 1 <= kLongestBridge) {
+      WriterState bridged = *s, moved = *s;
+      std::string a, b;
+      for (int c = col + 1; c <= next; ++c) WriteCell(job, row, c, &bridged, &a);
+      WriteCell(job, row, next, &moved, &b);
+      if (a.size() < b.size())
+        for (int c = col + 1; c < next; ++c) WriteCell(job, row, c, s, out);
+    }
+    col = next;
+  }
 }
 
 }  // namespace
@@ -122,34 +289,24 @@ std::string ColourSequence(ColourDepth depth, int code, bool background) {
       Append(&s, background ? "\x1b[48;2;%d;%d;%dm" : "\x1b[38;2;%d;%d;%dm", code >> 16, (code >> 8) & 0xFF, code & 0xFF);
       break;
     case ColourDepth::Cube256: Append(&s, "\x1b[%d;5;%dm", base, code); break;
-    case ColourDepth::Sixteen: {
-      // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1,
-      // green 2, blue 4. Bright colours are 90-97 and 100-107.
-      int ansi = (code & 2) | (code & 1) << 2 | (code & 4) >> 2;
-      int first = (code & 8) ? (background ? 100 : 90) : (background ? 40 : 30);
-      Append(&s, "\x1b[%dm", first + ansi);
-      break;
-    }
+    case ColourDepth::Sixteen: Append(&s, "\x1b[%dm", SixteenParameter(code, background)); break;
   }
   return s;
 }
 
 void WriteFrame(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
                 const TerminalAbilities& abilities, WriterState* state, std::string* out) {
-  bool sameSize = last.width == next.width && last.height == next.height;
-  size_t start = out->size();
+  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours,
+          std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
   for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
-    for (int col = changes[row].first; col <= changes[row].last && col < next.width; ++col) {
-      const Cell& cell = next.At(row, col);
-      if (sameSize && cell == last.At(row, col)) continue;
-      // A plain character after a doubtful glyph is placed explicitly; a run
-      // of such glyphs is written as one.
-      if (state->doubtful && cell.glyph >= 0x80 && state->row == row && state->col == col) state->doubtful = false;
-      MoveTo(row, col, state, out);
-      SetPen(cell, abilities.colours, state, out);
-      PutCell(cell, next.width, state, out);
-    }
+    int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;
+    job.firstDirty[size_t(row)] = NextDirty(job, row, changes[size_t(row)].first, to);
+    for (int col = to; job.firstDirty[size_t(row)] >= 0 && job.lastDirty[size_t(row)] < 0; --col)
+      if (Dirty(job, row, col)) job.lastDirty[size_t(row)] = col;
   }
+  size_t start = out->size();
+  for (int row = 0; row < next.height; ++row)
+    if (job.firstDirty[size_t(row)] >= 0) WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)], true, state, out);
   if (out->size() == start || !abilities.synchronizedUpdate) return;
   out->insert(start, "\x1b[?2026h");
   out->append("\x1b[?2026l");

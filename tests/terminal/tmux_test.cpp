@@ -99,8 +99,12 @@ std::string Difference(const vt::Screen& pane, const Snapshot& snap, ColourDepth
       const vt::Cell& cell = pane.At(r, c);
       std::string at = " at row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
       if (cell.glyph != kCp437[ch]) return "glyph" + at;
-      if (!(cell.fg == Expected(depth, kTextColours[attr & 15], false))) return "foreground" + at;
+      // The capture leaves out the cells that an erase cleared after a line's
+      // last character: the pane shows them blank in the erase's background.
+      if (cell.writes == 0) continue;
       if (!(cell.bg == Expected(depth, kTextColours[(attr >> 4) & 7], true))) return "background" + at;
+      if (cell.glyph == U' ') continue;  // a blank shows its background only
+      if (!(cell.fg == Expected(depth, kTextColours[attr & 15], false))) return "foreground" + at;
       if (cell.blink != ((attr & 0x80) != 0)) return "blink" + at;
     }
   }

@@ -1,6 +1,6 @@
 // A tiny terminal for the tests: a grid of cells that applies the bytes a
-// terminal receives (UTF-8 text, cursor moves, SGR colours, line ends) and
-// records which cells were written. It knows the sequences the front-end
+// terminal receives (UTF-8 text, cursor moves, erases, SGR colours, line
+// ends) and records which cells were written or erased. It knows the sequences the front-end
 // writes and those that tmux puts in a captured pane, and nothing more;
 // strings (DCS, APC, OSC) it passes over whole.
 #pragma once
@@ -49,6 +49,10 @@ class Screen {
     for (int c = col; c < col + length && c < width_; ++c) t += At(row, c).glyph;
     return t;
   }
+  // Whether a line feed also returns to column 0, as a tty's output
+  // processing makes it (and as a captured pane's lines end); in raw mode,
+  // as the front-end sets the tty, a line feed keeps the column.
+  void LineFeedReturns(bool on) { lineFeedReturns_ = on; }
   void ClearWrites() {
     for (Cell& c : cells_) c.writes = 0;
   }
@@ -64,9 +68,9 @@ class Screen {
       unsigned char b = bytes[i];
       if (b == 0x1B) {
         i = Escape(bytes, i);
-      } else if (b == '\n') {
+      } else if (b == '\n') {  // on the last row it stays there: nothing here scrolls
         row_ = row_ + 1 < height_ ? row_ + 1 : row_;
-        col_ = 0;
+        if (lineFeedReturns_) col_ = 0;
         pending_ = false;
         ++i;
       } else if (b == '\r') {
@@ -142,6 +146,7 @@ class Screen {
     char final = s[j];
     if (intermediates || (prefix && !priv)) return j + 1;  // queries and the keyboard protocol: nothing shown
     auto at = [&](size_t k, int dflt) { return k < p.size() && p[k] >= 0 ? p[k] : dflt; };
+    int count = at(0, 1) > 0 ? at(0, 1) : 1;  // a count of 0 means 1
     if (priv) {  // modes set are kept as their number, modes reset as minus their number
       for (auto& m : modes_)
         if (m == at(0, 0) || m == -at(0, 0)) m = 0;
@@ -151,12 +156,27 @@ class Screen {
     switch (final) {
       case 'H': row_ = Clamp(at(0, 1) - 1, height_); col_ = Clamp(at(1, 1) - 1, width_); pending_ = false; break;
       case 'G': col_ = Clamp(at(0, 1) - 1, width_); pending_ = false; break;
-      case 'C': col_ = Clamp(col_ + at(0, 1), width_); pending_ = false; break;
+      case 'C': col_ = Clamp(col_ + count, width_); pending_ = false; break;
+      case 'B': row_ = Clamp(row_ + count, height_); pending_ = false; break;
+      case 'd': row_ = Clamp(at(0, 1) - 1, height_); pending_ = false; break;
+      case 'X': EraseCells(col_, col_ + count); break;
+      case 'K': EraseCells(at(0, 0) == 0 ? col_ : 0, at(0, 0) == 1 ? col_ + 1 : width_); break;
       case 'J': for (Cell& c : cells_) c = Cell{U' ', Colour{}, bg_, false, c.writes}; break;
       case 'm': Sgr(p); break;
       default: break;
     }
     return j + 1;
+  }
+
+  // ECH and EL: the cells from..end-1 of the cursor's row become blanks in
+  // the current background, with no foreground colour and no blink; the
+  // cursor stays (and no longer waits to wrap).
+  void EraseCells(int from, int end) {
+    for (int c = from; c < end && c < width_; ++c) {
+      Cell& cell = cells_[size_t(row_) * width_ + c];
+      cell = Cell{U' ', Colour{}, bg_, false, cell.writes + 1};
+    }
+    pending_ = false;
   }
 
   static int Clamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
@@ -187,6 +207,7 @@ class Screen {
   std::vector<Cell> cells_;
   int row_ = 0, col_ = 0;
   bool pending_ = false;
+  bool lineFeedReturns_ = true;
   Colour fg_, bg_;
   bool blink_ = false;
   std::vector<int> modes_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,26 +17,28 @@ TerminalAbilities Depth(ColourDepth depth, bool sync = false) {
   return a;
 }
 
-// A frame of pseudo-random cells from a small set of glyphs and colours, so
-// that runs, gaps, row ends and the last column all occur.
+// A frame of pseudo-random runs of like cells (one to twelve long) from a
+// small set of glyphs and colours, so that gaps, runs of blanks in one
+// background, row ends and the last column all occur.
 Frame RandomFrame(int width, int height, uint32_t seed, const Frame* base = nullptr, int changePercent = 100) {
-  const char32_t glyphs[] = {U'a', U'Z', U' ', U'\u2550', U'\u2591', U'\u00e9', U'#'};
+  const char32_t glyphs[] = {U'a', U'Z', U' ', U' ', U' ', U'\u2550', U'\u2591', U'\u00e9', U'#'};
   Frame f;
   if (base) f = *base;
   else ClearFrame(&f, width, height);
   uint32_t x = seed;
   auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
-  for (Cell& c : f.cells) {
-    if (int(next() % 100) >= changePercent) continue;
-    c.glyph = glyphs[next() % 7];
-    c.fg = kTextColours[next() % 16];
-    c.bg = kTextColours[next() % 8];
-    c.blink = next() % 5 == 0;
+  for (size_t i = 0; i < f.cells.size();) {
+    size_t run = 1 + next() % 12;
+    bool change = int(next() % 100) < changePercent;
+    Cell c{glyphs[next() % 9], kTextColours[next() % 16], kTextColours[next() % 4], next() % 5 == 0};
+    for (; run > 0 && i < f.cells.size(); --run, ++i)
+      if (change) f.cells[i] = c;
   }
   return f;
 }
 
-// Pre: the model got the bytes of frame in 24-bit colour.
+// Pre: the model got the bytes of frame in 24-bit colour. A blank shows its
+// background only.
 void ExpectShows(const vt::Screen& screen, const Frame& frame, const std::string& what, bool asciiOnly = false) {
   for (int r = 0; r < frame.height; ++r) {
     for (int c = 0; c < frame.width; ++c) {
@@ -43,8 +46,9 @@ void ExpectShows(const vt::Screen& screen, const Frame& frame, const std::string
       if (asciiOnly && want.glyph >= 0x80) continue;
       const vt::Cell& got = screen.At(r, c);
       ASSERT_EQ(got.glyph, want.glyph) << what << " at " << r << "," << c;
-      ASSERT_EQ(got.fg, (vt::Colour{2, want.fg.r << 16 | want.fg.g << 8 | want.fg.b})) << what << " at " << r << "," << c;
       ASSERT_EQ(got.bg, (vt::Colour{2, want.bg.r << 16 | want.bg.g << 8 | want.bg.b})) << what << " at " << r << "," << c;
+      if (want.glyph == U' ') continue;
+      ASSERT_EQ(got.fg, (vt::Colour{2, want.fg.r << 16 | want.fg.g << 8 | want.fg.b})) << what << " at " << r << "," << c;
       ASSERT_EQ(got.blink, want.blink) << what << " at " << r << "," << c;
     }
   }
@@ -58,40 +62,90 @@ std::string Write(const Frame& last, const Frame& next, const TerminalAbilities&
   return out;
 }
 
-TEST(FrameWriter, TheBytesReproduceTheNextFrameAndTouchOnlyChangedCells) {
+TEST(FrameWriter, TheBytesReproduceTheNextFrameAndReachEveryChangedCell) {
+  // With the tty's output processing on and off: a line feed may or may not
+  // return to column 0.
   const TerminalAbilities a = Depth(ColourDepth::TrueColour);
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    const int width = 7 + int(seed % 5), height = 3 + int(seed % 3);
-    vt::Screen screen(width, height);
-    WriterState state;
-    Frame empty, first = RandomFrame(width, height, seed);
-    screen.Apply(Write(empty, first, a, &state));
-    ExpectShows(screen, first, "first frame, seed " + std::to_string(seed));
-    Frame second = RandomFrame(width, height, seed * 7, &first, int(seed % 4) * 10 + 5);
-    screen.ClearWrites();
-    screen.Apply(Write(first, second, a, &state));
-    ExpectShows(screen, second, "second frame, seed " + std::to_string(seed));
-    for (int r = 0; r < height; ++r)
-      for (int c = 0; c < width; ++c)
-        EXPECT_EQ(screen.At(r, c).writes, first.At(r, c) == second.At(r, c) ? 0 : 1)
-            << "seed " << seed << " at " << r << "," << c;
+  for (bool lineFeedReturns : {false, true}) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      const int width = seed % 8 == 0 ? 105 : 7 + int(seed % 5), height = 3 + int(seed % 3);
+      const std::string what = "seed " + std::to_string(seed) + (lineFeedReturns ? ", line feed returns" : "");
+      vt::Screen screen(width, height);
+      screen.LineFeedReturns(lineFeedReturns);
+      screen.Apply("\x1b[?7l");
+      WriterState state;
+      Frame empty, first = RandomFrame(width, height, seed);
+      screen.Apply(Write(empty, first, a, &state));
+      ExpectShows(screen, first, "first frame, " + what);
+      Frame second = RandomFrame(width, height, seed * 7, &first, int(seed % 4) * 10 + 5);
+      screen.ClearWrites();
+      screen.Apply(Write(first, second, a, &state));
+      ExpectShows(screen, second, "second frame, " + what);
+      for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+          Cell was = first.At(r, c), is = second.At(r, c);
+          if (is.glyph == U' ') was.fg = is.fg, was.blink = is.blink;  // a blank's foreground and blink do not show
+          if (!(was == is)) {
+            EXPECT_GE(screen.At(r, c).writes, 1) << what << " at " << r << "," << c;
+          }
+        }
+      }
+    }
   }
 }
 
-TEST(FrameWriter, AnUnchangedFrameWritesNothingAndAChangeMovesOnceAndSetsOnlyWhatDiffers) {
-  const TerminalAbilities a = Depth(ColourDepth::TrueColour, true);
-  Frame first;
-  ClearFrame(&first, 20, 4);
-  WriterState state;
-  Write(Frame(), first, a, &state);
-  EXPECT_EQ(Write(first, first, a, &state), "");
-  Frame second = first;
-  second.At(2, 5).glyph = U'x';
-  second.At(2, 6).glyph = U'y';
-  second.At(2, 9).glyph = U'z';
-  second.At(2, 9).fg = kTextColours[14];
-  EXPECT_EQ(Write(first, second, a, &state),
-            "\x1b[?2026h\x1b[3;6Hxy\x1b[2C\x1b[38;2;255;255;85mz\x1b[?2026l");
+TEST(FrameWriter, EachChangeTakesTheShortestBytes) {
+  // A 30x3 frame of black blanks, written from nothing, then one change.
+  Frame blank;
+  ClearFrame(&blank, 30, 3);
+  auto put = [&](Frame* f, int row, int col, char32_t glyph, int fg = 7, int bg = 0, bool blink = false) {
+    f->At(row, col) = Cell{glyph, kTextColours[fg], kTextColours[bg], blink};
+  };
+  struct Case {
+    const char* what;
+    ColourDepth depth;
+    bool sync;
+    std::function<void(Frame*)> change;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"nothing changed", ColourDepth::Sixteen, true, [](Frame*) {}, ""},
+      {"a blank that changes only its foreground or blink", ColourDepth::Sixteen, false,
+       [&](Frame* f) { put(f, 1, 3, U' ', 14), put(f, 1, 4, U' ', 7, 0, true); }, ""},
+      {"text, a one-cell gap written over, a colour", ColourDepth::Sixteen, true,
+       [&](Frame* f) { put(f, 0, 2, U'a'), put(f, 0, 3, U'b'), put(f, 0, 5, U'c', 14); },
+       "\x1b[?2026h\x1b[1;3H\x1b[37mab \x1b[93mc\x1b[?2026l"},
+      {"a long gap moved over", ColourDepth::Sixteen, false,
+       [&](Frame* f) { put(f, 2, 1, U'a'), put(f, 2, 20, U'b'); }, "\x1b[C\x1b[37ma\x1b[21Gb"},
+      {"a run of blanks in one background erased, then the cursor moved on", ColourDepth::Sixteen, false,
+       [&](Frame* f) {
+         for (int c = 2; c < 18; ++c) put(f, 0, c, U' ', 7, 1);
+         put(f, 0, 19, U'x');
+       },
+       "\x1b[1;3H\x1b[44m\x1b[16X\x1b[20G\x1b[37;40mx"},
+      {"blanks to the row's end", ColourDepth::Sixteen, false,
+       [&](Frame* f) {
+         for (int c = 10; c < 30; ++c) put(f, 1, c, U' ', 7, 1);
+       },
+       "\x1b[2;11H\x1b[44m\x1b[K"},
+      {"blink on and off with the colour", ColourDepth::Sixteen, false,
+       [&](Frame* f) { put(f, 2, 1, U'b', 4, 0, true), put(f, 2, 2, U'c', 4); }, "\x1b[C\x1b[5;31mb\x1b[25mc"},
+      {"the next row's start", ColourDepth::Sixteen, false,
+       [&](Frame* f) { put(f, 0, 28, U'y'), put(f, 1, 0, U'z'), put(f, 1, 1, U'w'); }, "\x1b[1;29H\x1b[37my\r\nzw"},
+      {"256 colours: each in a sequence of its own", ColourDepth::Cube256, false,
+       [&](Frame* f) { put(f, 2, 0, U'q', 14, 1, true); }, "\x1b[5m\x1b[38;5;227m\x1b[48;5;19mq"},
+  };
+  for (const Case& c : cases) {
+    WriterState state;
+    TerminalAbilities a = Depth(c.depth, c.sync);
+    EXPECT_EQ(Write(Frame(), blank, Depth(c.depth), &state), c.depth == ColourDepth::Sixteen
+                                                                  ? "\x1b[H\x1b[0;40m\x1b[K\r\n\x1b[K\r\n\x1b[K"
+                                                                  : "\x1b[H\x1b[0m\x1b[48;5;16m\x1b[K\r\n\x1b[K\r\n\x1b[K")
+        << c.what;
+    Frame next = blank;
+    c.change(&next);
+    EXPECT_EQ(Write(blank, next, a, &state), c.bytes) << c.what;
+  }
 }
 
 TEST(FrameWriter, APlainCharacterAfterAmbiguousGlyphsIsPlacedWhereverTheyEnded) {
@@ -131,17 +185,6 @@ TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
     EXPECT_EQ(ColourSequence(ColourDepth::Cube256, ColourCode(ColourDepth::Cube256, c.colour), c.background), c.cube);
     EXPECT_EQ(ColourSequence(ColourDepth::Sixteen, ColourCode(ColourDepth::Sixteen, c.colour), c.background), c.sixteen);
   }
-}
-
-TEST(FrameWriter, BlinkIsSgr5AndEndsWithSgr25) {
-  Frame first, second;
-  ClearFrame(&first, 4, 1);
-  second = first;
-  second.At(0, 0).blink = true;
-  second.At(0, 1) = Cell{U'b', kTextColours[7], kTextColours[0], false};
-  WriterState state;
-  Write(Frame(), first, Depth(ColourDepth::Sixteen), &state);
-  EXPECT_EQ(Write(first, second, Depth(ColourDepth::Sixteen), &state), "\x1b[1G\x1b[5m \x1b[25mb");
 }
 
 }  // namespace

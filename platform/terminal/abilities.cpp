@@ -27,6 +27,12 @@ void SetCellSize(int width, int height, TerminalAbilities* a) {
 
 }  // namespace
 
+bool DetectEraseKeepsBackground(const char* sty, const char* tmux) {
+  bool inScreen = sty && *sty;
+  bool inTmux = tmux && *tmux;
+  return !inScreen || inTmux;
+}
+
 ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term) {
   switch (option) {
     case TerminalColours::Sixteen: return ColourDepth::Sixteen;

@@ -25,12 +25,19 @@ struct TerminalAbilities {
   int cellWidth = 0;                // pixels across a cell, 1..kLargestCell; 0 unknown
   int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
   bool answered = false;            // the device attributes came back (every query's answer is in)
+  bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
 };
 
 // The colour depth the environment names: COLORTERM truecolor or 24bit gives
 // 24-bit colour; TERM ending in -256color the 256 colours; else sixteen. An
 // option other than Auto wins. Either string may be null (unset).
 ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term);
+
+// Whether the terminal erases in the current background colour: every
+// terminal the writer knows does, but for GNU screen (STY set, and not inside
+// tmux, which sets TMUX), which erases in its default colours unless told
+// otherwise. Either string may be null (unset).
+bool DetectEraseKeepsBackground(const char* sty, const char* tmux);
 
 // The start-up queries, in one string: the keyboard protocol's flags, the
 // synchronized update mode, the graphics protocol, the cell's size in

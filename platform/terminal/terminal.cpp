@@ -94,6 +94,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
   abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"));
+  abilities_.eraseKeepsBackground = DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX"));
   // The alternate screen first, so that whatever a terminal makes of the
   // queries lands there and the first frame covers it.
   // Autowrap off: a frame never scrolls the screen, even written for a

@@ -306,7 +306,9 @@ void WriteFrame(const Frame& last, const Frame& next, const std::vector<RowChang
   }
   size_t start = out->size();
   for (int row = 0; row < next.height; ++row)
-    if (job.firstDirty[size_t(row)] >= 0) WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)], true, state, out);
+    if (job.firstDirty[size_t(row)] >= 0)
+      WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)],
+               abilities.eraseKeepsBackground, state, out);
   if (out->size() == start || !abilities.synchronizedUpdate) return;
   out->insert(start, "\x1b[?2026h");
   out->append("\x1b[?2026l");

@@ -11,7 +11,8 @@
 // colours are given as the terminal's colour depth allows: the sixteen with
 // the blink in one sequence, the 256 and 24-bit ones each in a sequence of
 // its own (some terminals misparse two in one). Erasing relies on the
-// terminal erasing in the current background, as xterm and its kin do.
+// terminal erasing in the current background, as xterm and its kin do; where
+// the abilities say it does not, blanks are written.
 #pragma once
 
 #include <string>

@@ -188,3 +188,27 @@ TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameWriter, WritesBlanksWhereTheTerminalErasesInItsOwnColours) {
+  Frame blank;
+  ClearFrame(&blank, 30, 3);
+  Frame next = blank;
+  for (int c = 2; c < 30; ++c) next.At(0, c) = Cell{U' ', kTextColours[7], kTextColours[1], false};
+  TerminalAbilities a = Depth(ColourDepth::Sixteen);
+  a.eraseKeepsBackground = false;
+  WriterState state;
+  Write(Frame(), blank, Depth(ColourDepth::Sixteen), &state);
+  std::string bytes = Write(blank, next, a, &state);
+  EXPECT_EQ(bytes, "\x1b[1;3H\x1b[44m" + std::string(28, ' '));
+}
+
+TEST(TerminalAbilities, OnlyGnuScreenOutsideTmuxErasesInItsOwnColours) {
+  EXPECT_TRUE(DetectEraseKeepsBackground(nullptr, nullptr));
+  EXPECT_TRUE(DetectEraseKeepsBackground("", nullptr));
+  EXPECT_FALSE(DetectEraseKeepsBackground("1234.pts-0.host", nullptr));
+  EXPECT_TRUE(DetectEraseKeepsBackground("1234.pts-0.host", "/tmp/tmux-0/default,1,0"));
+}
+
+}  // namespace

@@ -14,8 +14,9 @@
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/terminal/terminal.h"
-#if BCNEWS_HAVE_WINDOW
-#include "platform/window/window.h"
+#ifdef BCNEWS_WINDOW_MODULE
+#include <dlfcn.h>
+#include <climits>
 #endif
 
 namespace {
@@ -85,6 +86,30 @@ int ParseOptions(int argc, char** argv, Options* o) {
 constexpr std::streamsize kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
 
 // Reads a key script file of at most kLongestKeyScript bytes.
+#ifdef BCNEWS_WINDOW_MODULE
+// Opens the window through the window module beside the program, which only
+// this run loads (with SDL2 and what it pulls in).
+std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  std::string path = dir + BCNEWS_WINDOW_MODULE;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    *error = std::string("cannot load the window front-end: ") + dlerror();
+    return nullptr;
+  }
+  using Open = FrontEnd* (*)(std::string*);
+  auto open = reinterpret_cast<Open>(dlsym(module, "BcnewsOpenWindow"));
+  if (!open) {
+    *error = "the window front-end " + path + " has no entry";
+    return nullptr;
+  }
+  return std::unique_ptr<FrontEnd>(open(error));  // the module stays loaded for the run
+}
+#endif
+
 bool ReadKeyScriptFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -123,8 +148,8 @@ int main(int argc, char** argv) {
     headless = fe.get();
     frontEnd = std::move(fe);
   } else if (options.mode == Options::Window) {
-#if BCNEWS_HAVE_WINDOW
-    frontEnd = CreateWindowFrontEnd(&error);
+#ifdef BCNEWS_WINDOW_MODULE
+    frontEnd = OpenWindowModule(&error);
 #else
     error = "this bcnews was built without the window front-end (SDL2's development files were missing)";
 #endif

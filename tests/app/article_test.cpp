@@ -64,29 +64,21 @@ void ExpectView(const Cells& cells, int first, int last, const std::string& wher
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    char here[4096];
-    if (getcwd(here, sizeof here)) old_ = here;
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
     StartPc();
     PcAttachFrontEnd(&fe);
     ResetConsole();
     ResetArticleViewer();
     SetTextScreen();
   }
-  void TearDown() override {
-    PcAttachFrontEnd(nullptr);
-    EXPECT_EQ(chdir(old_.c_str()), 0);
-  }
+  void TearDown() override { PcAttachFrontEnd(nullptr); }
   // Shows array.txt with these keys.
   void Show(const std::vector<uint32_t>& keys) {
     fe.keys.assign(keys.begin(), keys.end());
     ShowArticle("array.txt");
   }
-  TempFolder folder;
+  InFolder inFolder;                   // the current directory while the test runs
+  const TempFolder& folder = inFolder.folder;
   ViewerFrontEnd fe;
-
- private:
-  std::string old_;
 };
 
 TEST_F(Viewer, ShowsEighteenLinesAndTheHelpLineAndPagesDown) {
@@ -191,17 +183,6 @@ TEST_F(Viewer, TheArticlesLinesAreKeptButOnlyTheCurrentOnesShow) {
   EXPECT_EQ(ArticleLines[30], LineText(30));
   ExpectView(fe.screens[1], 1, 3, "shorter article");
   EXPECT_EQ(Attr(fe.screens[0], 25, 1), 113);  // the first article was left: row 25 cleared too
-}
-
-// Runs f, which must end the program; returns how it ended.
-PcExit EndOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PcExit& exit) {
-    return exit;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return PcExit{-1, ""};
 }
 
 TEST_F(Viewer, AMissingArticleEndsTheProgramWithTheReport) {

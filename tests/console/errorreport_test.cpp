@@ -15,31 +15,6 @@
 
 namespace {
 
-class InFolder {
- public:
-  InFolder() {
-    char here[4096];
-    if (getcwd(here, sizeof here)) old_ = here;
-    EXPECT_EQ(chdir(folder.path().c_str()), 0);
-  }
-  ~InFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-  TempFolder folder;
-
- private:
-  std::string old_;
-};
-
-// Runs f, which must end the program; returns how it ended.
-PcExit EndOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PcExit& exit) {
-    return exit;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return PcExit{-1, ""};
-}
-
 std::string Padded(const std::string& s) { return s + std::string(kTextColumns - s.size(), ' '); }
 
 class ConsoleFrontEnd : public TestFrontEnd {

@@ -11,21 +11,6 @@
 
 namespace {
 
-// A fresh folder that is the current directory while the object lives.
-class InFolder {
- public:
-  InFolder() {
-    char here[4096];
-    if (getcwd(here, sizeof here)) old_ = here;
-    EXPECT_EQ(chdir(folder.path().c_str()), 0);
-  }
-  ~InFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-  TempFolder folder;
-
- private:
-  std::string old_;
-};
-
 std::vector<std::string> ReadAll(const std::string& name) {
   std::vector<std::string> lines;
   OpenText(name);

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,16 @@ void TempFolder::CopyIn(const std::string& sourcePath, const std::string& name) 
 std::string TempFolder::Read(const std::string& name) const { return Slurp(path_ + "/" + name); }
 
 bool TempFolder::Exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+
+InFolder::InFolder() {
+  char here[4096];
+  if (getcwd(here, sizeof here)) old_ = here;
+  if (chdir(folder.path().c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder.path();
+}
+
+InFolder::~InFolder() {
+  if (chdir(old_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_;
+}
 
 RunResult RunHeadless(const TempFolder& folder, const std::string& script,
                       const std::vector<std::string>& extra) {

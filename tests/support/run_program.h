@@ -23,6 +23,17 @@ class TempFolder {
   std::string path_;
 };
 
+// A fresh folder that is the current directory while the object lives.
+class InFolder {
+ public:
+  InFolder();
+  ~InFolder();
+  TempFolder folder;
+
+ private:
+  std::string old_;
+};
+
 struct RunResult {
   int status = -1;          // exit status, or 128 + signal
   std::string err;          // standard error

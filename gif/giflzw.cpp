@@ -127,6 +127,19 @@ inline uint16_t SuffixEntry(unsigned lastPixel, unsigned length) {
   return uint16_t((lastPixel & 0xFF) | std::min(length, kUnknownLength) << 8);
 }
 
+// Pre: code's string is count pixels long and fits from at on. Writes it
+// there from its last pixel back, following the prefix links; returns its
+// first pixel.
+inline unsigned WriteStringAt(uint8_t* at, unsigned count, unsigned code, const uint8_t* suffix,
+                              const uint8_t* prefix) {
+  uint8_t* p = at + count;
+  while (p > at) {
+    *--p = uint8_t(Entry(suffix, code));
+    code = Entry(prefix, code);
+  }
+  return at[0];
+}
+
 // Eight data bytes, the first lowest.
 inline uint64_t Load64(const uint8_t* at) {
   uint64_t v;
@@ -229,13 +242,7 @@ struct Fast {
         leftOver = true;
         break;
       }
-      uint8_t* p = linePos + count;
-      unsigned walk = code;
-      while (p > linePos) {
-        *--p = uint8_t(Entry(suffix, walk));
-        walk = Entry(prefix, walk);
-      }
-      first = linePos[0];
+      first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     }
     if (nextFree < unsigned(kMaxCodes)) {
@@ -393,13 +400,7 @@ int DecodeImageData(GifCall& g) {
     } else if (count < kUnknownLength && count < room) {
       // Its length known and the row has room: written straight into the
       // line from its last pixel back.
-      uint8_t* p = linePos + count;
-      unsigned walk = code;
-      while (p > linePos) {
-        *--p = uint8_t(Entry(suffix, walk));
-        walk = Entry(prefix, walk);
-      }
-      first = linePos[0];
+      first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     } else {
       // Very long, or reaching the row's end: gathered backwards on the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "tests/support/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -22,16 +23,6 @@ std::string Slurp(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// UTF-8 decoding of one code point at s[i]; advances i.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  unsigned char c = s[i++];
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = cp << 6 | (s[i++] & 0x3F);
-  return cp;
 }
 
 uint8_t ByteOfGlyph(char32_t cp) {

@@ -27,6 +27,7 @@
 #include "platform/terminal/sixel.h"
 #include "platform/terminal/terminal.h"
 #include "platform/vga.h"
+#include "tests/terminal/pty_child.h"
 #include "tests/terminal/vt_model.h"
 
 namespace {
@@ -408,23 +409,8 @@ int ReadKey() {
 class PicturePty : public testing::Test {
  protected:
   void Start(const std::string& answers) {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &ws), 0);
-    pid_ = fork();
+    pid_ = ForkOnPty(80, 25, PictureProgram, &master_);
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      close(master_);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      if (slave > 1) close(slave);
-      PictureProgram();
-    }
-    close(slave);
     ASSERT_TRUE(Pump([&] { return output_.find("\x1b[c") != std::string::npos; })) << "no queries";
     ASSERT_EQ(write(master_, answers.data(), answers.size()), ssize_t(answers.size()));
   }

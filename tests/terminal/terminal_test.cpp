@@ -21,6 +21,7 @@
 
 #include "platform/pc.h"
 #include "platform/terminal/terminal.h"
+#include "tests/terminal/pty_child.h"
 #include "tests/terminal/vt_model.h"
 
 namespace {
@@ -94,26 +95,9 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
 class PtyTest : public testing::Test {
  protected:
   void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c") {
-    winsize ws{};
-    ws.ws_col = uint16_t(columns);
-    ws.ws_row = uint16_t(rows);
-    int slave = -1;
-    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &ws), 0);
-    slaveName_ = ttyname(slave);
-    ASSERT_EQ(tcgetattr(slave, &before_), 0);
     screen_.Resize(columns, rows);
-    pid_ = fork();
+    pid_ = ForkOnPty(columns, rows, ChildProgram, &master_, &slaveName_, &before_);
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      close(master_);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      if (slave > 1) close(slave);
-      ChildProgram();
-    }
-    close(slave);
     // The start-up queries: answered as asked, before anything else.
     ASSERT_TRUE(WaitOutput("\x1b[c")) << "no queries";
     Send(answers);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/utf8.h"
+
 namespace vt {
 
 struct Colour {
@@ -86,15 +88,6 @@ class Screen {
   }
 
  private:
-  static char32_t NextCodePoint(const std::string& s, size_t& i) {
-    unsigned char c = s[i++];
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra && i < s.size(); ++k) cp = cp << 6 | (s[i++] & 0x3F);
-    return cp;
-  }
-
   void Put(char32_t glyph) {
     if (pending_) {  // the deferred wrap of a glyph in the last column
       col_ = 0;

@@ -35,6 +35,17 @@ struct Output {
   int frames = 0;      // frames that wrote anything
 };
 
+// The curses library's modes for a full-screen program that draws frames:
+// raw keys, no echo, no line-end translation, no cursor, colours.
+void SetUpCurses() {
+  raw();
+  noecho();
+  nonl();
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  start_color();
+}
+
 // The project's writer, as the terminal front-end drives it: each frame
 // against the one before, the first against nothing.
 Output OursThroughPty(const std::vector<Frame>& frames, const TerminalAbilities& abilities,
@@ -105,12 +116,7 @@ Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth, con
   SCREEN* screen = newterm("xterm-256color", out, in);
   if (!screen) return {};
   set_term(screen);
-  raw();
-  noecho();
-  nonl();
-  curs_set(0);
-  leaveok(stdscr, TRUE);
-  start_color();
+  SetUpCurses();
   refresh();  // the library's own start-up: not counted
   Output o;
   uint64_t before = pty.Settle();
@@ -158,12 +164,7 @@ int Peer(const std::string& path) {
   std::vector<Screen> screens = LoadScreens(path);
   if (screens.size() < 2) return 1;
   initscr();
-  raw();
-  noecho();
-  nonl();
-  curs_set(0);
-  leaveok(stdscr, TRUE);
-  start_color();
+  SetUpCurses();
   CursesPainter painter(ColourDepth::Cube256);
   size_t next = 0;
   for (;;) {

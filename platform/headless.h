@@ -32,7 +32,6 @@ class HeadlessFrontEnd : public FrontEnd {
 
   // At the program's end: the exit snapshot (with a snapshot folder) and the trace's last line.
   void Finish(int status);
-  int FramesPresented() const { return frames_; }
 
  private:
   void Snap(const std::string& name);

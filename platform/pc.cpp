@@ -421,5 +421,3 @@ void PcAttachFrontEnd(FrontEnd* frontEnd) {
   gFrontEnd = frontEnd;
   State()->powerOn = frontEnd ? frontEnd->Now() : 0;
 }
-
-FrontEnd* PcFrontEnd() { return gFrontEnd; }

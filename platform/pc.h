@@ -152,4 +152,3 @@ struct PcExit {
 // The front-end that shows this PC; none (nullptr) behaves as a headless PC
 // whose every wait returns at once and whose clock never moves by itself.
 void PcAttachFrontEnd(FrontEnd* frontEnd);
-FrontEnd* PcFrontEnd();

@@ -25,14 +25,15 @@ bool HeadlessFrontEnd::Open(std::string* error) {
 }
 
 void HeadlessFrontEnd::Present() {
+  ++frames_;
+  if (!trace_) return;  // the frames are only counted and compared for the trace
   uint8_t cells[4000];
   PcCopyTextPage(cells);
   int changed = 0;
   for (int i = 0; i < 2000; ++i)
     if (cells[i * 2] != last_[i * 2] || cells[i * 2 + 1] != last_[i * 2 + 1]) ++changed;
   std::memcpy(last_, cells, sizeof last_);
-  ++frames_;
-  if (trace_) Trace("frame " + std::to_string(frames_) + " " + std::to_string(changed));
+  Trace("frame " + std::to_string(frames_) + " " + std::to_string(changed));
 }
 
 void HeadlessFrontEnd::Sleep(int64_t deadline) {

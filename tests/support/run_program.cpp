@@ -82,6 +82,16 @@ InFolder::~InFolder() {
   if (chdir(old_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_;
 }
 
+PcExit EndOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PcExit& exit) {
+    return exit;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return PcExit{-1, ""};
+}
+
 RunResult RunHeadless(const TempFolder& folder, const std::string& script,
                       const std::vector<std::string>& extra) {
   std::string cmd = "cd " + ShellQuote(folder.path()) + " && " + ShellQuote(BCNEWS_BINARY) +

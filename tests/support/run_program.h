@@ -2,9 +2,12 @@
 // and read what it left behind.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/pc.h"
 
 // A fresh empty folder under the system's temporary folder, removed with its
 // files when the object goes.
@@ -33,6 +36,9 @@ class InFolder {
  private:
   std::string old_;
 };
+
+// Runs f, which must end the program (PcExit); returns how it ended.
+PcExit EndOf(const std::function<void()>& f);
 
 struct RunResult {
   int status = -1;          // exit status, or 128 + signal

@@ -1,7 +1,5 @@
 #include "tests/support/test_pc.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 void TestFrontEnd::Sleep(int64_t deadline) {
@@ -16,16 +14,6 @@ void TestFrontEnd::WaitInput(WaitKind, int64_t) {
   keys.pop_front();
   if (k == kPressOnly) PcKeyPressOnly();
   else PcKeyStroke(uint16_t(k));
-}
-
-PcExit EndOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PcExit& exit) {
-    return exit;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return PcExit{-1, ""};
 }
 
 TestFrontEnd& StartPc(const HardwareProfile& profile) {

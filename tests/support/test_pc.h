@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,6 @@ class TestFrontEnd : public FrontEnd {
   std::vector<int64_t> sleeps;    // the length of every Sleep, nanoseconds
   std::vector<std::string> trace;
 };
-
-// Runs f, which must end the program (PcExit); returns how it ended.
-PcExit EndOf(const std::function<void()>& f);
 
 // Powers the PC on with the profile and attaches a fresh TestFrontEnd, which
 // it returns (owned by the support code until the next call).

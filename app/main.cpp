@@ -1,7 +1,8 @@
-// bcnews: the reader of one issue of the newsletter, in the current directory.
-//   bcnews                       in the terminal (standard input and output)
-//   bcnews --window              in a window
-//   bcnews --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
+// bcnews: the reader of one issue of the newsletter, from a folder or an
+// archive of its files (the current folder by default).
+//   bcnews [ISSUE]                       in the terminal (standard input and output)
+//   bcnews [ISSUE] --window              in a window
+//   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,13 +25,35 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 const char kUsage[] =
-    "usage: bcnews [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
+    "usage: bcnews [ISSUE] [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
     "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
-    "Reads the issue's files from the current directory.\n";
+    "       bcnews --help | --version\n";
+
+const char kHelp[] =
+    "Reads one issue of the newsletter: ISSUE is a folder holding the issue's files\n"
+    "or an archive of them (.zip, .lzh, .7z, .tar.gz and the other forms of the\n"
+    "archive library); without it, the current folder. File names are matched\n"
+    "without regard to letter case. Nothing is written unless asked for.\n"
+    "\n"
+    "  --window             show the issue in a window instead of this terminal\n"
+    "  --colours DEPTH      the terminal's colours: auto, 16, 256 or truecolour\n"
+    "  --headless           run with no terminal, keys from a script:\n"
+    "    --keys SCRIPT      the key script\n"
+    "    --keys-file FILE   the key script from a file\n"
+    "    --snap-dir DIR     where snapshots go (and exit.* at the end)\n"
+    "    --trace FILE       a line per event of the run\n"
+    "  --help               this text\n"
+    "  --version            the program's name and version\n"
+    "\n"
+    "Exit status: 0 the menu was left, 1 a file could not be read (the error report),\n"
+    "2 a bad command line, ISSUE or key script, 3 the key script ran out, 130 Ctrl+C.\n"
+    "The manual page bcnews(1) tells more.\n";
 
 struct Options {
   enum Mode { Terminal, Window, Headless } mode = Terminal;
-  std::string keys, keysFile, snapDir, trace;
+  std::string issue, keys, keysFile, snapDir, trace;
+  bool haveIssue = false;
+  bool endOfOptions = false;  // after "--" every argument is the issue
   bool haveKeys = false;
   TerminalOptions terminal;
 };
@@ -44,6 +67,12 @@ int Usage(const std::string& why) {
 int ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (o->endOfOptions || a.empty() || a[0] != '-') {
+      if (o->haveIssue) return Usage("more than one issue: " + o->issue + " and " + a);
+      o->issue = a;
+      o->haveIssue = true;
+      continue;
+    }
     auto value = [&](std::string* out) {
       if (i + 1 >= argc) return false;
       *out = argv[++i];
@@ -72,7 +101,13 @@ int ParseOptions(int argc, char** argv, Options* o) {
       else return Usage("--colours needs auto, 16, 256 or truecolour");
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       return 0;
+    } else if (a == "--version") {
+      std::printf("bcnews %s\n", BCNEWS_VERSION);
+      return 0;
+    } else if (a == "--") {
+      o->endOfOptions = true;
     } else {
       return Usage("unknown option " + a);
     }
@@ -127,10 +162,14 @@ int main(int argc, char** argv) {
   Options options;
   int status = ParseOptions(argc, argv, &options);
   if (status >= 0) return status;
+  std::string error;
+  if (!PcOpenIssue(options.issue, &error)) {
+    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+    return kUsageStatus;
+  }
 
   std::unique_ptr<FrontEnd> frontEnd;
   HeadlessFrontEnd* headless = nullptr;
-  std::string error;
   if (options.mode == Options::Headless) {
     std::string script = options.keys;
     if (!options.keysFile.empty()) {

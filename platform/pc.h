@@ -130,7 +130,18 @@ void PcBell();
 bool PcIsConsole();
 
 // ---------------------------------------------------------------------------
-// Files, by name relative to the current directory, for reading only. Each
+// The issue: the folder (or archive) whose files the PC reads, kept for the
+// whole run (PcReset leaves it). An empty path is the current folder, which is
+// also where the files are looked for before any call. Returns false with a
+// one-line reason that names the path when it is neither a folder nor an
+// archive that can be read.
+bool PcOpenIssue(const std::string& path, std::string* error);
+void PcCloseIssue();  // back to the current folder
+
+// Files, by name relative to the issue's folder, for reading only. Letter
+// case is ignored as on the PC's file system: a name that does not exist as
+// written opens the file whose name differs from it only in case (the first
+// in byte order where several do). Each
 // returns 0 or the operating system's extended error code: 2 file not found,
 // 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
 // 32 sharing violation, 33 lock violation, and 19 + n for device error n

@@ -1,12 +1,20 @@
-// The PC's files: opened by name relative to the current directory, for
-// reading only; failures numbered as the operating system's extended error
-// codes. Nothing here ever writes, creates or removes a file.
+// The PC's files: opened by name in the issue's folder, for reading only;
+// failures numbered as the operating system's extended error codes. Nothing
+// here ever writes, creates or removes a file.
 //
 // Only regular files open: a directory, a FIFO, a device or a socket is
-// refused with 5 (access denied), so that no read can wait forever or read
-// an endless device. A file that another process holds under a write lock is
-// refused with 33 (lock violation).
+// refused with 5 (access denied). A file that another process holds under a
+// write lock is refused with 33 (lock violation). Files stay non-blocking
+// while open, so that a regular file whose read would wait (such as the
+// kernel's log in /proc) gives 5 at once instead of holding the program.
+//
+// The PC's file system ignores letter case, so a name is first tried as
+// written and then matched without regard to case, part by part.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,6 +28,11 @@ constexpr int kFirstHandle = 5;  // 0 to 4 belong to the standard devices
 constexpr int kMaxFiles = 8;
 
 int gFds[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, -1 free
+
+struct Issue {
+  int folder = AT_FDCWD;  // the issue's folder: a descriptor of it, or AT_FDCWD for the current one
+};
+Issue gIssue;
 
 // The extended error code for an errno value.
 int ExtendedError(int err) {
@@ -49,11 +62,62 @@ std::string LocalName(const char* name) {
   return s;
 }
 
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
+  }
+  return true;
+}
+
+// The entry of the folder whose name is part ignoring case, the first in byte
+// order where several are; "" when none is.
+std::string MatchIgnoringCase(const std::string& folder, const std::string& part) {
+  int fd = openat(gIssue.folder, folder.empty() ? "." : folder.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return "";
+  }
+  std::string best;
+  while (const dirent* e = readdir(dir))
+    if (SameIgnoringCase(part, e->d_name) && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
+      best = e->d_name;
+  closedir(dir);
+  return best;
+}
+
+// The path with each part that does not exist as written replaced by the
+// folder's entry that differs from it only in letter case, where there is one.
+std::string PathIgnoringCase(const std::string& path) {
+  std::string done;  // the parts so far, as found, each with its '/'
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = std::min(path.find('/', at), path.size());
+    std::string part = path.substr(at, end - at);
+    struct stat st;
+    if (!part.empty() && part != "." && part != ".." &&
+        fstatat(gIssue.folder, (done + part).c_str(), &st, 0) != 0 && errno == ENOENT) {
+      std::string found = MatchIgnoringCase(done, part);
+      if (!found.empty()) part = found;
+    }
+    done += part;
+    if (end < path.size()) done += '/';
+    at = end + 1;
+  }
+  return done;
+}
+
 bool ParentExists(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return true;
   struct stat st;
-  return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return fstatat(gIssue.folder, slash == 0 ? "/" : path.substr(0, slash).c_str(), &st, 0) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 bool LockedByOther(int fd) {
@@ -66,6 +130,30 @@ bool LockedByOther(int fd) {
 
 }  // namespace
 
+bool PcOpenIssue(const std::string& path, std::string* error) {
+  PcCloseIssue();
+  if (path.empty()) return true;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    *error = path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    close(fd);
+    *error = path + ": is not a folder of the issue's files";
+    return false;
+  }
+  gIssue.folder = fd;
+  return true;
+}
+
+void PcCloseIssue() {
+  if (gIssue.folder != AT_FDCWD) close(gIssue.folder);
+  gIssue = Issue();
+}
+
 int PcOpenFile(const char* name, int* handle) {
   *handle = -1;
   int* slot = nullptr;
@@ -77,7 +165,8 @@ int PcOpenFile(const char* name, int* handle) {
     *handle = -1;
     return 2;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  path = PathIgnoringCase(path);
+  int fd = openat(gIssue.folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
     *handle = -1;
@@ -94,7 +183,6 @@ int PcOpenFile(const char* name, int* handle) {
     *handle = -1;
     return error;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *slot = fd;
   return 0;
 }
@@ -108,7 +196,7 @@ int PcReadFile(int handle, void* buffer, size_t count, size_t* got) {
     ssize_t n = read(*slot, p + *got, count - *got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return ExtendedError(errno);
+      return (errno == EAGAIN || errno == EWOULDBLOCK) ? 5 : ExtendedError(errno);  // a read that would wait
     }
     if (n == 0) break;
     *got += size_t(n);

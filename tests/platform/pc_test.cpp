@@ -259,3 +259,26 @@ TEST(PcFiles, NoMoreThanEightOpenAtOnce) {
 }
 
 }  // namespace
+
+TEST(PcFiles, LetterCaseIsIgnoredPartByPartInTheIssuesFolder) {
+  TempFolder dir;
+  ASSERT_EQ(mkdir((dir.path() + "/Sub").c_str(), 0755), 0);
+  dir.Write("Sub/File.TXT", "mixed");
+  std::string error;
+  ASSERT_TRUE(PcOpenIssue(dir.path(), &error)) << error;
+  const char* const names[] = {"Sub/File.TXT", "sub/file.txt", "SUB\\FILE.TXT", "./sub/../SUB/file.txt"};
+  for (const char* name : names) {
+    int h;
+    ASSERT_EQ(PcOpenFile(name, &h), 0) << name;
+    char buf[8];
+    size_t got;
+    EXPECT_EQ(PcReadFile(h, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(std::string(buf, got), "mixed") << name;
+    PcCloseFile(h);
+  }
+  int h;
+  EXPECT_EQ(PcOpenFile("sub/other.txt", &h), 2);
+  EXPECT_EQ(PcOpenFile("nosub/file.txt", &h), 3);
+  PcCloseIssue();
+  EXPECT_EQ(PcOpenFile("sub/file.txt", &h), 3);  // the current folder again
+}

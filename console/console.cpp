@@ -146,10 +146,20 @@ void ResetView() {
   gConsole.viewBottom = kLastRow;
 }
 
+// Whatever a line prints before its last form feed stays inside the view,
+// which that form feed blanks: only the bells before it are left to sound, so
+// a line of many form feeds costs one clear of the view.
 void PrintLine(const std::string& s) {
   const Band band = ViewBand();
-  for (char c : s)
-    if (!ControlByte(uint8_t(c), band)) WriteChar(uint8_t(c), band);
+  size_t from = 0, lastClear = s.rfind('\x0c');
+  if (lastClear != std::string::npos) {
+    for (size_t i = 0; i < lastClear; ++i)
+      if (s[i] == '\x07') PcBell();
+    ClearView();
+    from = lastClear + 1;
+  }
+  for (size_t i = from; i < s.size(); ++i)
+    if (!ControlByte(uint8_t(s[i]), band)) WriteChar(uint8_t(s[i]), band);
   NextRow(band);
 }
 

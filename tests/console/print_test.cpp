@@ -144,6 +144,23 @@ TEST_F(Print, ControlBytes) {
   EXPECT_EQ(RowText(3), Padded(""));
 }
 
+TEST_F(Print, WhatALinePrintsBeforeItsLastFormFeedIsClearedButItsBellsSound) {
+  SetColour(1, 7);
+  SetView(3, 8);
+  PrintLine("kept");
+  // Text that wraps and scrolls the view, cursor moves and bells, then clears.
+  std::string line = std::string(700, 'x') + "\x07\x0b\x1f" + std::string(1000, '\x0c') + "\x07y\x0c\x1fz\tw";
+  PrintLine(line);
+  EXPECT_EQ(fe->bells, 2);
+  EXPECT_EQ(RowText(3), Padded(""));
+  EXPECT_EQ(RowText(4), Padded("z       w"));
+  for (int row = 5; row <= 8; ++row) EXPECT_EQ(RowText(row), Padded("")) << row;
+  EXPECT_EQ(AttrAt(3, 1), 113);
+  EXPECT_EQ(TextAt(2, 1, 4), std::string(4, ' '));  // outside the view: never written
+  EXPECT_EQ(Console().row, 5);
+  EXPECT_EQ(Console().column, 1);
+}
+
 TEST_F(Print, ViewArgumentsAreKeptOnTheScreen) {
   SetView(0, 40);
   EXPECT_EQ(Console().viewTop, 1);

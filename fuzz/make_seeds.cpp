@@ -92,6 +92,24 @@ void GifSeeds() {
   cleared.lzw.clearFirst = false;
   Save("gif", "mid-clears", kTitleScreen + WriteGif(cleared));
 
+  // Clear codes in a row: two first; two before every code; a clear code then
+  // the end code in mid-image; two at the 4096-entry boundary.
+  GifPicture twoFirst = Picture(10, 6, 8);
+  twoFirst.lzw.clearRepeats = 2;
+  Save("gif", "two-clears-first", kTitleScreen + WriteGif(twoFirst));
+  GifPicture everyCode = Picture(10, 6, 8);
+  for (size_t i = 0; i < everyCode.pixels.size(); ++i) everyCode.lzw.clearBefore.push_back(i);
+  everyCode.lzw.clearRepeats = 2;
+  Save("gif", "clears-before-every-code", kTitleScreen + WriteGif(everyCode));
+  GifPicture clearEnd = Picture(10, 6, 8);
+  clearEnd.pixels.resize(34);
+  clearEnd.lzw.clearBefore = {34};
+  Save("gif", "clear-then-end", kTitleScreen + WriteGif(clearEnd));
+  GifPicture fullTwice = full;
+  fullTwice.lzw.clearWhenFull = true;
+  fullTwice.lzw.clearRepeats = 2;
+  Save("gif", "two-clears-when-full", kTitleScreen + WriteGif(fullTwice));
+
   GifPicture raw = Picture(4, 2, 4);  // 4 = clear, 5 = end; 6 is made by the code 6 itself
   raw.rawCodes = {4, 1, 6, 6, 2, 5};
   raw.minCodeSize = 2;

@@ -112,8 +112,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
 // of one pixel that is its own prefix, so that a walk of known length needs
 // no test for the root, and a string of two pixels finds its first pixel in
 // its prefix code's low 8 bits. The clear and end codes' entries give a
-// length of 0: they are never decoded as strings, but are walked as roots
-// when they begin one after a clear code.
+// length of 0: they are never decoded as strings, and never begin one.
 //
 // The entry for the next free code is written as soon as its prefix, the
 // code just decoded, is known: the prefix, the length, and that code's
@@ -173,13 +172,6 @@ int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos,
   if (result == kImageDataEnded) return ImageComplete(g) ? 0 : kGifDataEnded;
   return result == kRowsEnded ? 0 : result;
 }
-
-// What the next code means besides its value.
-enum Afresh : uint8_t {
-  kGoingOn = 0,     // an ordinary code
-  kAfterClear = 1,  // the code after a clear code: a root code, one pixel, no table entry
-  kStreamStart = 2, // the stream's first code: a clear code, the end code, or as after a clear code
-};
 
 // The fast path's share of the decoder's state, handed in and back.
 struct Fast {
@@ -290,8 +282,8 @@ int DecodeImageData(GifCall& g) {
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
   uint8_t* const suffix = g.suffix;
   uint8_t* const prefix = suffix + kSuffixBytes;
-  // Every code below the first free code is a root: the clear and end codes
-  // too, which stand for a pixel when they follow a clear code.
+  // Every code below the clear code is a root; the clear and end codes have
+  // entries of length 0, which send them to the general path.
   for (unsigned root = 0; root < firstFree; ++root) {
     SetEntry(prefix, root, uint16_t(root));
     SetEntry(suffix, root, SuffixEntry(root, root < clearCode ? 1 : 0));
@@ -306,14 +298,14 @@ int DecodeImageData(GifCall& g) {
   unsigned left = block.left;        // its data bytes not yet taken
   unsigned width = s.startWidth;     // 3..12: bits per code
   unsigned nextFree = firstFree;     // firstFree..4096: the code the next table entry receives
-  Afresh afresh = kStreamStart;
+  bool afresh = true;                // the stream's first code or the first after a clear code comes next
   uint8_t* const lineEnd = g.line + s.lineEnd;
   uint8_t* linePos = g.line + s.lineStart;
 
   for (;;) {
     unsigned code = 0;
     bool haveCode = false;
-    if (afresh == kGoingOn) {
+    if (!afresh) {
       Fast f = {b.bits, b.pending, at, left, width, nextFree, linePos, 0};
       haveCode = FastCodes(f, suffix, lineEnd);
       b = Bits{f.bits, f.pending};
@@ -355,16 +347,15 @@ int DecodeImageData(GifCall& g) {
       b.pending -= width;
     }
 
-    if (afresh != kGoingOn) {
-      if (afresh == kStreamStart && code == endCode) return Finish(g, nextFree, b, linePos, 0);
-      if (afresh == kStreamStart && code == clearCode) {
-        afresh = kAfterClear;
-        continue;
-      }
-      // A root code; a clear or end code after a clear code is one too. It
-      // begins the entry for the next free code.
+    if (afresh) {
+      // The table is as a clear code leaves it: one more clear code leaves it
+      // so again (encoders send them in a row), the end code ends the image.
+      // Else a root code: one pixel, and the beginning of the entry for the
+      // next free code.
+      if (code == endCode) return Finish(g, nextFree, b, linePos, 0);  // a partly filled row is not placed
+      if (code == clearCode) continue;
       if (code >= firstFree) return Finish(g, nextFree, b, linePos, kGifBadData);
-      afresh = kGoingOn;
+      afresh = false;
       SetEntry(prefix, nextFree, uint16_t(code));
       SetEntry(suffix, nextFree, SuffixEntry(code, 2));
       if (linePos + 1 < lineEnd) {
@@ -382,7 +373,7 @@ int DecodeImageData(GifCall& g) {
       if (code == endCode) return Finish(g, nextFree, b, linePos, 0);  // a partly filled row is not placed
       width = s.startWidth;  // the clear code
       nextFree = firstFree;
-      afresh = kAfterClear;
+      afresh = true;
       continue;
     }
 

@@ -15,7 +15,9 @@ namespace gif {
 // The first code of the stream, like the code after every clear code, makes
 // no table entry: it must be a root code (else -2) and stands for one pixel.
 // So a stream that does not begin with a clear code decodes as the GIF
-// document defines it, and as other decoders read it.
+// document defines it, and as other decoders read it. A clear code there
+// resets the table again, however many come in a row, and the end code
+// ends the image as it does anywhere.
 //
 // Decided here, where the GIF document leaves it open:
 // - a minimum code size outside 2..11 is refused with -2 before any pixel;

@@ -12,16 +12,15 @@ constexpr int kMaxWidth = 12;
 
 // What the decoder's table and code width are while it reads the codes:
 // an entry for every code but clear and end codes, the stream's first code
-// and the first after a clear code (which may itself be a clear or an end
-// code, read as a pixel), the width one bit wider whenever the next free
+// and the first root code after a clear code (clear codes in a row reset
+// the table each time), the width one bit wider whenever the next free
 // code reaches 2 to the power of the width.
 struct DecoderMirror {
   int minCodeSize;
   unsigned clearCode, endCode, firstFree;
   unsigned nextFree;
   unsigned width;
-  bool afterClear = false;  // the last code was a clear code
-  bool atStart = true;      // no code read yet
+  bool afresh = true;  // no code read yet, or the last was a clear code
   bool ended = false;
 
   explicit DecoderMirror(int m)
@@ -32,18 +31,14 @@ struct DecoderMirror {
   LzwCode Read(unsigned code) {
     LzwCode c = {uint16_t(code), uint8_t(width)};
     if (ended) return c;
-    bool first = atStart;
-    atStart = false;
-    if (afterClear) {
-      afterClear = false;
-    } else if (code == clearCode) {
+    if (code == clearCode) {
       width = unsigned(minCodeSize) + 1;
       nextFree = firstFree;
-      afterClear = true;
+      afresh = true;
     } else if (code == endCode) {
       ended = true;
-    } else if (first) {
-      // the stream's first code makes no entry
+    } else if (afresh) {
+      afresh = false;  // the stream's first code and the first after a clear code make no entry
     } else if (nextFree < unsigned(kMaxCodes)) {
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxWidth)) ++width;
@@ -81,7 +76,7 @@ std::vector<LzwCode> EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSi
   std::unordered_map<uint32_t, uint16_t> table;  // (prefix code << 8 | pixel) -> code
   unsigned nextCode = decoder.firstFree;
   auto clear = [&] {
-    out.push_back(decoder.Read(decoder.clearCode));
+    for (int n = 0; n < std::max(options.clearRepeats, 1); ++n) out.push_back(decoder.Read(decoder.clearCode));
     table.clear();
     nextCode = decoder.firstFree;
   };
@@ -120,6 +115,7 @@ std::vector<LzwCode> EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSi
     current = k;
   }
   out.push_back(decoder.Read(current));
+  if (clearHere(pixels.size())) clear();
   if (options.endCode) out.push_back(decoder.Read(decoder.endCode));
   return out;
 }

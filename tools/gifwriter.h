@@ -22,7 +22,8 @@ struct LzwOptions {
   bool clearFirst = true;            // a clear code before the first pixel
   bool clearWhenFull = true;         // a clear code once the table holds 4096 entries; false keeps it full
   bool endCode = true;               // an end code after the last pixel
-  std::vector<size_t> clearBefore;   // pixel positions before which a clear code is sent
+  std::vector<size_t> clearBefore;   // pixel positions before which a clear code is sent; the pixel count: before the end code
+  int clearRepeats = 1;              // each clear code is sent this many times in a row
 };
 
 // The codes for the pixels (each below 2 to the power minCodeSize, 2..11),

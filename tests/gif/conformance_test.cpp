@@ -229,6 +229,56 @@ TEST(GifConformance, TheWritersStreamsAreReadByTheReferenceDecoder) {
   }
 }
 
+// Clear codes in a row, as some encoders send them: each resets the table,
+// and the end code right after one ends the image. The loader places what
+// the independent decoder decodes, row for row, and nothing else.
+TEST(GifConformance, ClearCodesInARowDecodeAsTheReferenceDecoderReadsThem) {
+  struct Case {
+    const char* what;
+    int width, height, values;
+    size_t pixels;  // how many of the picture's pixels the stream carries
+    LzwOptions lzw;
+  };
+  auto clearsAt = [](std::vector<size_t> at, int repeats = 1) {
+    LzwOptions o;
+    o.clearBefore = std::move(at);
+    o.clearRepeats = repeats;
+    return o;
+  };
+  std::vector<size_t> everyPixel(60 * 20);
+  for (size_t i = 0; i < everyPixel.size(); ++i) everyPixel[i] = i;
+  const Case cases[] = {
+      {"two clear codes first", 60, 20, 8, 1200, clearsAt({}, 2)},
+      {"a clear code before every code", 60, 20, 8, 1200, clearsAt(everyPixel)},
+      {"three clear codes before every code", 60, 20, 256, 1200, clearsAt(everyPixel, 3)},
+      {"a clear code then the end code, after the last pixel", 60, 20, 8, 1200, clearsAt({1200})},
+      {"a clear code then the end code, in mid-image", 60, 20, 8, 60 * 7 + 13, clearsAt({60 * 7 + 13})},
+      {"clear codes at the 4096-entry boundary", 320, 200, 256, 64000, {}},
+      {"two clear codes at the 4096-entry boundary", 320, 200, 256, 64000, clearsAt({}, 2)},
+      {"two clear codes at the boundary, m = 2", 320, 200, 4, 64000, clearsAt({}, 2)},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    GifPicture p = MakePicture(c.width, c.height, [](int, int) { return 0; });
+    p.pixels = NoisePixels(c.pixels, 17, c.values);
+    p.minCodeSize = c.values == 4 ? 2 : 8;
+    p.lzw = c.lzw;
+    folder.Write("w.gif", WriteGif(p));
+    ReferenceImage ref;
+    ASSERT_TRUE(ReadWithReference(folder.path() + "/w.gif", &ref)) << c.what << ": " << ref.error;
+    EXPECT_EQ(ref.complete, c.pixels == size_t(c.width) * c.height) << c.what;
+    StartGraphicsPc();
+    Shown s = ShowFile(folder.path() + "/w.gif");
+    EXPECT_EQ(s.result, 0) << c.what << " error " << s.error;
+    for (int y = 0; y < c.height; ++y) {
+      std::vector<uint8_t> row(size_t(c.width), 0);
+      if (ref.rowDone[size_t(y)]) row.assign(ref.pixels.begin() + y * c.width, ref.pixels.begin() + (y + 1) * c.width);
+      ASSERT_EQ(ScreenRect(0, y, c.width, 1), row) << c.what << " row " << y;
+    }
+    EXPECT_TRUE(ref.rowDone[size_t(c.pixels / c.width) - 1]) << c.what << ": the reference decoded the rows";
+  }
+}
+
 #endif
 
 }  // namespace

@@ -36,11 +36,14 @@ TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
       // After a clear code the next code is one pixel and makes no entry; the
       // one after it makes the entry at the first free code: 6 = 3 0.
       {"a clear code mid-stream", 6, 1, {kClear, 1, 2, kClear, 3, 0, 6, kEnd}, 0, 0, {1, 2, 3, 0, 3, 0}},
-      // A clear or end code right after a clear code is a pixel of that value.
-      {"a clear code as a pixel", 2, 1, {kClear, kClear, 1, kEnd}, 0, 0, {4, 1}},
-      {"an end code as a pixel", 2, 1, {kClear, kEnd, 1, kEnd}, 0, 0, {5, 1}},
-      {"strings grown from a clear code as a pixel", 18, 1, {kClear, kClear, 6, 7, 8, 9, 1, 1, 1, kEnd}, 0, 0,
-       {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1}},
+      // Clear codes in a row each reset the table; the end code right after
+      // a clear code ends the image, its partly filled row not placed.
+      {"clear codes in a row first", 4, 1, {kClear, kClear, 1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
+      {"clear codes in a row mid-stream", 6, 1, {kClear, 1, 2, kClear, kClear, kClear, 3, 0, 6, kEnd}, 0, 0,
+       {1, 2, 3, 0, 3, 0}},
+      {"entries after clear codes in a row", 6, 1, {kClear, kClear, kClear, 1, 6, 7, kEnd}, 0, 0, {1, 1, 1, 1, 1, 1}},
+      {"a clear code then the end code", 2, 2, {kClear, 1, 2, 3, kClear, kEnd, 0, 0}, 0, 0, {1, 2, 0, 0}},
+      {"clear codes then no root", 2, 1, {kClear, kClear, 6, kEnd}, -1, kGifBadData, {0, 0}},
       // Without a clear code first, the first code starts the table as after one.
       {"no clear code first", 4, 1, {1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
       {"an end code first", 2, 1, {kEnd}, 0, 0, {0, 0}},
@@ -61,16 +64,15 @@ TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
   }
 }
 
-// With minimum code sizes of 8 and more, root codes (and the clear and end
-// codes read as pixels) stand for their low 8 bits, in every string they begin.
+// With minimum code sizes of 8 and more, root codes stand for their low 8
+// bits, in every string they begin.
 TEST(GifLzw, RootCodesAbove255StandForTheirLow8Bits) {
   struct Case {
     int minCodeSize;
     std::vector<uint16_t> codes;
     std::vector<uint8_t> screen;
   } cases[] = {
-      {8, {256, 256, 258, 259, 260, 261, 257}, std::vector<uint8_t>(15, 0)},
-      {8, {256, 257, 258, 259, 257}, std::vector<uint8_t>(6, 1)},
+      {8, {256, 256, 0xAB, 258, 259, 260, 261, 257}, std::vector<uint8_t>(15, 0xAB)},
       {9, {512, 0x1F0, 514, 515, 516, 517, 513}, std::vector<uint8_t>(15, 0xF0)},
       {11, {2048, 0x7AB, 2050, 2051, 2049}, std::vector<uint8_t>(6, 0xAB)},
   };
@@ -90,23 +92,21 @@ std::vector<uint8_t> ModelDecode(const std::vector<uint16_t>& codes, int m) {
   std::vector<std::vector<uint8_t>> table(4096);
   for (unsigned r = 0; r < firstFree; ++r) table[r] = {uint8_t(r)};
   unsigned nextFree = firstFree, previous = 0;
-  bool start = true, afresh = true;
+  bool afresh = true;
   std::vector<uint8_t> out;
   for (unsigned c : codes) {
-    if (start && c == end) break;
-    if (afresh && !(start && c == clear)) {
-      out.insert(out.end(), table[c].begin(), table[c].end());
-      previous = c;
-      start = afresh = false;
-      continue;
-    }
-    start = false;
     if (c == clear) {
       nextFree = firstFree;
       afresh = true;
       continue;
     }
     if (c == end) break;
+    if (afresh) {
+      out.push_back(uint8_t(c));
+      previous = c;
+      afresh = false;
+      continue;
+    }
     std::vector<uint8_t> string = c < nextFree ? table[c] : table[previous];
     if (c == nextFree) string.push_back(table[previous][0]);
     out.insert(out.end(), string.begin(), string.end());
@@ -119,10 +119,9 @@ std::vector<uint8_t> ModelDecode(const std::vector<uint16_t>& codes, int m) {
   return out;
 }
 
-// A random valid code list of at least pixels pixels: roots (now and then a
-// clear or end code as the pixel after a clear code), table entries, the
-// next free code, clear codes when clears is set (else the table fills and
-// stays full); then the end code.
+// A random valid code list of at least pixels pixels: roots, table entries,
+// the next free code, clear codes (now and then several in a row) when
+// clears is set (else the table fills and stays full); then the end code.
 std::vector<uint16_t> RandomCodes(int m, size_t pixels, bool clears, unsigned seed) {
   const unsigned clear = 1u << m, firstFree = clear + 2;
   auto next = [&seed](unsigned n) {
@@ -137,7 +136,11 @@ std::vector<uint16_t> RandomCodes(int m, size_t pixels, bool clears, unsigned se
   for (size_t produced = 0; produced < pixels;) {
     unsigned c;
     if (afresh) {
-      c = next(40) == 0 ? clear + next(2) : next(clear);
+      if (clears && next(8) == 0) {
+        codes.push_back(uint16_t(clear));
+        continue;
+      }
+      c = next(clear);
       afresh = false;
     } else {
       unsigned pick = next(100);

@@ -1,6 +1,7 @@
 // The main menu's fixed texts and its fifteen topics.
 #include "app/menu_items.h"
 
+// clang-format off
 // index  item text                                 action                     file
 const MenuItem kMenuItems[kMenuItemCount] = {
   /*  0 */ {"Arrays ()  What are they ?",           MenuAction::Article,       "array.txt"},
@@ -19,6 +20,7 @@ const MenuItem kMenuItems[kMenuItemCount] = {
   /* 13 */ {"Printing (These files)",               MenuAction::Article,       "printing.txt"},
   /* 14 */ {"Why BrightcodeNews",                   MenuAction::AboutPage,     nullptr},
 };
+// clang-format on
 
 const char kMenuHint[] = "Use Up or Down arrow to scroll thru PickList <Tab> or <Enter> to select";
 const char kMenuNotice[] = "Share this issue freely, but please keep all of its files as they are.";

@@ -13,6 +13,7 @@ constexpr PageBlock Block(int16_t attr, const PageLine (&lines)[N]) {
 // ---------------------------------------------------------------------------
 // The window demonstration.
 
+// clang-format off
 constexpr PageLine kWindowsFirstLines[] = {
 // row col  text
   { 6, 15, "Pop-up windows like these give a program the polished,"},
@@ -153,3 +154,4 @@ const PageBlock kAboutA = Block(30, kAboutALines);                         // ye
 const PageBlock kAboutB = Block(113, kAboutBLines);                        // blue on light grey
 const PageBlock kAboutD = Block(94, kAboutDLines);                         // yellow on magenta
 const PageBlock kAboutC = Block(110, kAboutCLines);                        // yellow on brown
+// clang-format on

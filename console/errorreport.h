@@ -27,11 +27,13 @@ struct ErrorSite {
 
 // The failing steps of the program. Only the article viewer, in MAINMOD, uses
 // the file and string services.
+// clang-format off
 //                                   module     segment  offset
 constexpr ErrorSite kSiteOpenText  {"MAINMOD", 0x1A4C,  0x0152};  // the viewer opens the article
 constexpr ErrorSite kSiteAtEnd     {"MAINMOD", 0x1A4C,  0x016E};  // the viewer asks for the article's end
 constexpr ErrorSite kSiteReadLine  {"MAINMOD", 0x1A4C,  0x0187};  // the viewer reads a line
 constexpr ErrorSite kSiteStoreLine {"MAINMOD", 0x1A4C,  0x0191};  // the viewer stores the line
+// clang-format on
 
 // The failure that an extended error code of the file services stands for:
 // 5 access refused, 32 and 33 sharing and lock violations, all others (2, 3

@@ -20,6 +20,7 @@ struct FramePieces {
   char bottomRight;  // last cell of the bottom line
 };
 
+// clang-format off
 constexpr FramePieces kFrameChars[4] = {
     // top-left  top/bottom  top-right  sides    bottom-left  bottom-right
     {'\xDA',     '\xC4',     '\xBF',    '\xB3',  '\xC0',      '\xD9'},  // 1 single
@@ -27,6 +28,7 @@ constexpr FramePieces kFrameChars[4] = {
     {'\xD6',     '\xC4',     '\xB7',    '\xBA',  '\xD3',      '\xBD'},  // 3 double sides
     {'\xD5',     '\xCD',     '\xB8',    '\xB3',  '\xD4',      '\xBE'},  // 4 double top and bottom
 };
+// clang-format on
 
 // Which part of a frame line the second pass redraws.
 enum class Piece {
@@ -44,6 +46,7 @@ struct ShadePass {
   Piece bottom;  // of the bottom line
 };
 
+// clang-format off
 constexpr ShadePass kShadePasses[4] = {
     // top          middle        bottom
     {Piece::Head,  Piece::First, Piece::First},  // 1 top and left: raised
@@ -51,6 +54,7 @@ constexpr ShadePass kShadePasses[4] = {
     {Piece::Tail,  Piece::Last,  Piece::Last},   // 3 top and right
     {Piece::First, Piece::First, Piece::Head},   // 4 left and bottom
 };
+// clang-format on
 
 // The three lines of a box, each width characters.
 struct FrameLines {

@@ -39,6 +39,7 @@ constexpr int kFrame = 224;     // 16 shades, the bevel from dark to light
 constexpr int kShadow = 240;    // 8 shades of the letters' shadows
 constexpr int kStar = 248;      // 8 star colours
 
+// clang-format off
 const Ramp kRamps[] = {
     //  first     count  from                 to
     {kSeparator,  15,    {255,  40,  40},     {120,  60, 255}},
@@ -52,6 +53,7 @@ const Ramp kRamps[] = {
     {kShadow,      8,    {  0,   0,   0},     { 40,  10,  50}},
     {kStar,        8,    {150, 170, 255},     {255, 255, 255}},
 };
+// clang-format on
 
 std::vector<Rgb> MakePalette() {
   std::vector<Rgb> p(256, Rgb{0, 0, 0});

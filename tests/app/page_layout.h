@@ -17,6 +17,7 @@ struct ExpectedBlock {
 };
 
 // The ten-, eight- and fourteen-line paragraphs and the short texts.
+// clang-format off
 inline constexpr ExpectedBlock kExpectedWindowsFirst = {"windows, first", 30, 10, {
   {6, 15, 54}, {7, 15, 53}, {8, 15, 50}, {9, 15, 51}, {10, 15, 53},
   {11, 15, 53}, {12, 15, 50}, {13, 15, 58}, {14, 15, 58}, {15, 15, 33}}};
@@ -37,3 +38,4 @@ inline constexpr ExpectedBlock kExpectedAboutB = {"about, window B", 113, 8, {
   {14, 49, 18}, {15, 50, 11}, {16, 52, 16}, {17, 54, 19}}};
 inline constexpr ExpectedBlock kExpectedAboutC = {"about, window C", 110, 1, {{22, 12, 56}}};
 inline constexpr ExpectedBlock kExpectedAboutD = {"about, window D", 94, 2, {{4, 47, 25}, {5, 47, 26}}};
+// clang-format on

@@ -24,6 +24,7 @@ struct FrameCase {
   std::vector<std::string> attrs;    // one letter per cell
 };
 
+// clang-format off
 const FrameCase kFrameCases[] = {
     {"SingleBoxAtTheCorner", 1, 1, 3, 3, 1, 7, 7,
      {"┌─┐",
@@ -132,6 +133,7 @@ const FrameCase kFrameCases[] = {
       "....",
       "...."}},
 };
+// clang-format on
 
 std::string Glyph(uint8_t byte) {
   char utf8[4];

@@ -11,6 +11,7 @@
 
 namespace {
 
+// clang-format off
 const char* const kItems[15] = {
     "Arrays ()  What are they ?",      "INPUT (Back to the Basics)",
     "Dictionary - of terms",           "Next Month - Coming Attractions",
@@ -26,6 +27,7 @@ const char* const kFiles[15] = {
     "array.txt", "input.txt", "dic.txt", "nxtmonth.txt", "variable.txt", "Envir.txt",
     "interupt.txt", "quest.txt", "editor.txt", "mouse.txt", "lib.txt",
     nullptr, nullptr, "printing.txt", nullptr};
+// clang-format on
 
 std::string Repeat(const std::string& key, int n) {
   std::string s;

@@ -27,6 +27,7 @@ TestFrontEnd& Start(const HardwareProfile& profile = HardwareProfile()) {
 }
 
 TEST(Keyboard, ChoosesTheEnhancedInterfaceOnlyOnALateMachineWithTheKeyboard) {
+  // clang-format off
   struct Case {
     uint8_t model;
     const char* date;
@@ -45,6 +46,7 @@ TEST(Keyboard, ChoosesTheEnhancedInterfaceOnlyOnALateMachineWithTheKeyboard) {
       {0xFC, "01/10/:2", true, false},
       {0xFC, "01/10/92", false, false},  // no enhanced keyboard attached
   };
+  // clang-format on
   for (const Case& k : cases) {
     Start(Machine(k.model, k.date, k.enhancedKeyboard));
     PcKeyStroke(kF11);
@@ -57,6 +59,7 @@ TEST(Keyboard, ChoosesTheEnhancedInterfaceOnlyOnALateMachineWithTheKeyboard) {
 }
 
 TEST(Keyboard, KeyCodesAreTheSameOnBothInterfaces) {
+  // clang-format off
   struct Case {
     uint16_t keystroke;
     KeyCode want;
@@ -69,6 +72,7 @@ TEST(Keyboard, KeyCodesAreTheSameOnBothInterfaces) {
       {0x00E0, 0},    // Alt+2,2,4 on the pad: character E0h with no scan code
       {0x0000, 0},
   };
+  // clang-format on
   for (bool enhanced : {true, false}) {
     for (const Case& k : cases) {
       Start(Machine(0xFC, "01/10/92", enhanced));

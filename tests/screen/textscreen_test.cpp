@@ -24,6 +24,7 @@ class TextScreen : public ::testing::Test {
 constexpr uint16_t kPastPage = kTextCells * 2;
 
 TEST_F(TextScreen, PutTextPullsItsStartOntoTheScreen) {
+  // clang-format off
   struct Case {
     int16_t row, col;
     int wantRow, wantCol;
@@ -31,6 +32,7 @@ TEST_F(TextScreen, PutTextPullsItsStartOntoTheScreen) {
       {0, 1, 25, 1},  {30, 1, 25, 1},  {1, 0, 1, 80},   {1, 90, 1, 80},
       {0, 0, 25, 80}, {259, 3, 3, 3},  {25, 80, 25, 80}, {12, 40, 12, 40},
   };
+  // clang-format on
   for (const Case& k : cases) {
     Start();
     PutText(k.row, k.col, "X", 30);
@@ -93,6 +95,7 @@ std::vector<std::pair<int, int>> Recoloured(const std::vector<uint8_t>& before) 
 }
 
 TEST_F(TextScreen, FillAttrClipsAtTheBottomAndRight) {
+  // clang-format off
   struct Case {
     int16_t row, col, height, width;
     int firstRow, lastRow, firstCol, lastCol;  // the recoloured rectangle; 0 rows = none
@@ -107,6 +110,7 @@ TEST_F(TextScreen, FillAttrClipsAtTheBottomAndRight) {
       {1, 81, 3, 3, 0, 0, 0, 0},
       {1, 0, 3, 3, 0, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     Start();
     PcPoke(0xB800, kPastPage + 1, 0x55);
@@ -121,6 +125,7 @@ TEST_F(TextScreen, FillAttrClipsAtTheBottomAndRight) {
 }
 
 TEST_F(TextScreen, ScrollBoxRefusesBoxesOffTheScreenOrTooSmall) {
+  // clang-format off
   struct Case {
     int16_t top, left, bottom, right, lines;
   } cases[] = {
@@ -135,6 +140,7 @@ TEST_F(TextScreen, ScrollBoxRefusesBoxesOffTheScreenOrTooSmall) {
       {5, 5, 10, 20, 26},  // more lines than screen rows
       {5, 5, 10, 20, 256 + 26},
   };
+  // clang-format on
   FillScreenPattern();
   std::vector<uint8_t> before = ScreenCells();
   for (const Case& k : cases) {

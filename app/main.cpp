@@ -3,9 +3,10 @@
 //   bcnews [ISSUE]                       in the terminal (standard input and output)
 //   bcnews [ISSUE] --window              in a window
 //   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -118,9 +119,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-constexpr std::streamsize kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
+constexpr size_t kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
 
-// Reads a key script file of at most kLongestKeyScript bytes.
 #ifdef BCNEWS_WINDOW_MODULE
 // Opens the window through the window module beside the program, which only
 // this run loads (with SDL2 and what it pulls in).
@@ -145,13 +145,30 @@ std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
 }
 #endif
 
-bool ReadKeyScriptFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes(size_t(kLongestKeyScript) + 1, '\0');
-  in.read(bytes.data(), kLongestKeyScript + 1);
-  if (in.gcount() > kLongestKeyScript) return false;
-  bytes.resize(size_t(in.gcount()));
+// Reads a key script file of at most kLongestKeyScript bytes; false with the
+// reason when it cannot be read whole (a folder among others).
+bool ReadKeyScriptFile(const std::string& path, std::string* out, std::string* why) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  std::string bytes(kLongestKeyScript + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *why = std::strerror(errno);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  close(fd);
+  if (!why->empty()) return false;
+  if (got > kLongestKeyScript) {
+    *why = "longer than 1 MiB";
+    return false;
+  }
+  bytes.resize(got);
   *out = bytes;
   return true;
 }
@@ -173,9 +190,9 @@ int main(int argc, char** argv) {
   if (options.mode == Options::Headless) {
     std::string script = options.keys;
     if (!options.keysFile.empty()) {
-      std::string more;
-      if (!ReadKeyScriptFile(options.keysFile, &more))
-        return Usage("cannot read the key script " + options.keysFile + " (at most 1 MiB)");
+      std::string more, why;
+      if (!ReadKeyScriptFile(options.keysFile, &more, &why))
+        return Usage("cannot read the key script " + options.keysFile + ": " + why);
       script += "\n" + more;
     }
     HeadlessOptions h;
@@ -211,7 +228,7 @@ int main(int argc, char** argv) {
     status = exit.status;
     message = exit.message;
   }
-  if (headless) headless->Finish(status);
+  if (headless) status = headless->Finish(status);
   frontEnd->Close();
   PcAttachFrontEnd(nullptr);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -20,7 +22,7 @@ HeadlessFrontEnd::~HeadlessFrontEnd() { Close(); }
 bool HeadlessFrontEnd::Open(std::string* error) {
   if (options_.traceFile.empty()) return true;
   trace_ = std::fopen(options_.traceFile.c_str(), "w");
-  if (!trace_) *error = "cannot write the trace file " + options_.traceFile;
+  if (!trace_) *error = "cannot write the trace file " + options_.traceFile + ": " + std::strerror(errno);
   return trace_ != nullptr;
 }
 
@@ -42,10 +44,8 @@ void HeadlessFrontEnd::Sleep(int64_t deadline) {
 
 void HeadlessFrontEnd::WaitInput(WaitKind, int64_t) {
   for (;;) {
-    if (next_ >= options_.script.size()) {
-      Finish(3);
-      PcEnd(3, "bcnews: the key script is used up while the program waits for input");
-    }
+    if (next_ >= options_.script.size())
+      PcEnd(Finish(3), "bcnews: the key script is used up while the program waits for input");
     const ScriptStep& step = options_.script[next_++];
     bool delivered = false;
     for (const ScriptAction& a : step.actions) {
@@ -69,8 +69,29 @@ void HeadlessFrontEnd::WaitInput(WaitKind, int64_t) {
 
 void HeadlessFrontEnd::Trace(const std::string& line) {
   if (!trace_) return;
-  std::fputs(line.c_str(), trace_);
-  std::fputc('\n', trace_);
+  if (std::fputs(line.c_str(), trace_) < 0 || std::fputc('\n', trace_) == EOF) TraceFailed(errno, !finished_);
+}
+
+// The trace could not be written: it is closed, kept no further and the
+// failure told once; during the run, it ends the run with status 2.
+void HeadlessFrontEnd::TraceFailed(int why, bool endRun) {
+  if (trace_) std::fclose(trace_);
+  trace_ = nullptr;
+  traceFailed_ = true;
+  std::string message = "bcnews: cannot write the trace file " + options_.traceFile + ": " + std::strerror(why);
+  if (endRun) PcEnd(2, message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool HeadlessFrontEnd::CloseTrace() {
+  if (!trace_) return !traceFailed_;
+  int why = 0;
+  if (std::fflush(trace_) != 0) why = errno;
+  FILE* f = trace_;
+  trace_ = nullptr;
+  if (std::fclose(f) != 0 && why == 0) why = errno;
+  if (why != 0) TraceFailed(why, false);
+  return !traceFailed_;
 }
 
 void HeadlessFrontEnd::Snap(const std::string& name) {
@@ -80,18 +101,22 @@ void HeadlessFrontEnd::Snap(const std::string& name) {
   Trace("snap " + name);
 }
 
-void HeadlessFrontEnd::Finish(int status) {
-  if (finished_) return;
+int HeadlessFrontEnd::Finish(int status) {
+  if (finished_) return status_;
   finished_ = true;
   std::string error;
   if (!options_.snapFolder.empty()) {
-    if (!WriteSnapshot(options_.snapFolder, "exit", &error)) std::fprintf(stderr, "bcnews: %s\n", error.c_str());
-    else Trace("snap exit");
+    if (WriteSnapshot(options_.snapFolder, "exit", &error)) {
+      Trace("snap exit");
+    } else {
+      std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+      status = 2;
+    }
   }
   Trace("end " + std::to_string(status));
+  if (!CloseTrace()) status = 2;
+  status_ = status;
+  return status;
 }
 
-void HeadlessFrontEnd::Close() {
-  if (trace_) std::fclose(trace_);
-  trace_ = nullptr;
-}
+void HeadlessFrontEnd::Close() { CloseTrace(); }

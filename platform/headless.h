@@ -30,11 +30,16 @@ class HeadlessFrontEnd : public FrontEnd {
   void Trace(const std::string& line) override;
   void Close() override;
 
-  // At the program's end: the exit snapshot (with a snapshot folder) and the trace's last line.
-  void Finish(int status);
+  // At the program's end: the exit snapshot (with a snapshot folder), the
+  // trace's last line and the trace closed. Returns the status to exit with:
+  // the program's, or 2 when a snapshot or the trace could not be written
+  // (the reason is on standard error). The same answer the second time.
+  int Finish(int status);
 
  private:
   void Snap(const std::string& name);
+  void TraceFailed(int why, bool endRun);
+  bool CloseTrace();  // false when the trace could not be written whole
 
   HeadlessOptions options_;
   size_t next_ = 0;          // next step of the script
@@ -42,5 +47,7 @@ class HeadlessFrontEnd : public FrontEnd {
   int frames_ = 0;           // frames presented
   uint8_t last_[4000] = {};  // the text page of the last frame
   FILE* trace_ = nullptr;
+  bool traceFailed_ = false; // a write of the trace failed, and was reported
   bool finished_ = false;    // the exit snapshot has been written
+  int status_ = 0;           // Finish's answer
 };

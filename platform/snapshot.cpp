@@ -1,6 +1,8 @@
 #include "platform/snapshot.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
@@ -13,13 +15,14 @@ namespace {
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    *error = "cannot write " + path;
+    *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) *error = "cannot write " + path;
-  return ok;
+  int why = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) why = errno;
+  if (std::fclose(f) != 0 && why == 0) why = errno;
+  if (why != 0) *error = "cannot write " + path + ": " + std::strerror(why);
+  return why == 0;
 }
 
 // NAME.png: the screen as the window shows it. Without an installed font the

@@ -52,20 +52,80 @@ Rgb PictureColour(const uint8_t* pixels, const uint8_t* palette, const PictureAr
   return AveragePixel(pixels, palette, a, x, y);
 }
 
+// The glyphs that show nothing but the background.
+bool BlankCharacter(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+
+// Whether the text page's row shows nothing: blanks in one background.
+bool EmptyTextRow(const uint8_t* page, int row) {
+  const uint8_t* cells = page + row * kTextColumns * 2;
+  for (int col = 0; col < kTextColumns; ++col)
+    if (!BlankCharacter(cells[col * 2]) || ((cells[col * 2 + 1] ^ cells[1]) & 0x70) != 0) return false;
+  return true;
+}
+
+// The text broken into lines of at most width characters at its spaces, a
+// word longer than the width broken where it reaches it.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  width = std::max(width, 1);
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && int(line.size() + 1 + word.size()) <= width) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; int(word.size()) > width; word.erase(0, size_t(width))) lines.push_back(word.substr(0, size_t(width)));
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
+
+void PlaceFrame(Frame* frame, int columns, int rows) {
+  CellArea a = FrameCells(columns, rows);
+  ClearFrame(frame, a.columns, a.rows);
+  frame->left = a.left;
+  frame->top = a.top;
+  frame->rightEdge = a.left + a.columns == columns;
+}
+
+CellArea FrameCells(int columns, int rows) {
+  columns = std::max(columns, 0);
+  rows = std::max(rows, 0);
+  int width = std::min(columns, kLargestFrameColumns), height = std::min(rows, kLargestFrameRows);
+  return CellArea{(columns - width) / 2, (rows - height) / 2, width, height};
+}
 
 void ClearFrame(Frame* frame, int width, int height) {
   frame->width = std::max(width, 0);
   frame->height = std::max(height, 0);
+  frame->left = frame->top = 0;
+  frame->rightEdge = true;
   frame->cells.assign(size_t(frame->width) * frame->height, Cell{U' ', Rgb{0xAA, 0xAA, 0xAA}, Rgb{0, 0, 0}, false});
 }
 
 bool FitsTextPage(int width, int height) { return width >= kTextColumns && height >= kTextRows; }
 
-void ComposeTextPage(const uint8_t* page, Frame* frame) {
-  if (!FitsTextPage(frame->width, frame->height)) return;
-  int top = (frame->height - kTextRows) / 2, left = (frame->width - kTextColumns) / 2;
-  for (int row = 0; row < kTextRows; ++row) {
+int FirstTextRow(const uint8_t* page, int width, int height) {
+  if (width < kTextColumns || height < kTextRows - 1) return -1;
+  if (height >= kTextRows || EmptyTextRow(page, kTextRows - 1)) return 0;
+  return EmptyTextRow(page, 0) ? 1 : -1;
+}
+
+void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow) {
+  int rows = std::min(kTextRows - firstRow, frame->height);
+  if (frame->width < kTextColumns || firstRow < 0 || rows < kTextRows - 1) return;
+  int top = (frame->height - rows) / 2 - firstRow, left = (frame->width - kTextColumns) / 2;
+  for (int row = firstRow; row < firstRow + rows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
       // Bit 7 blinks, so the background has only the colours 0..7.
@@ -88,16 +148,36 @@ void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame
 }
 
 CellArea PictureCells(int columns, int rows) {
-  PictureArea a = FitPicture(std::max(columns, 1), std::max(rows, 1));
+  CellArea frame = FrameCells(std::max(columns, 1), std::max(rows, 1));
+  PictureArea a = FitPicture(frame.columns, frame.rows);
   int top = a.top / 2, bottom = (a.top + a.height + 1) / 2;  // the rows of its first and after its last pixel row
-  return CellArea{a.left, top, a.width, bottom - top};
+  return CellArea{frame.left + a.left, frame.top + top, a.width, bottom - top};
 }
+
+int MessageLines(const std::string& text, int width) { return int(WrapWords(text, width).size()); }
 
 void ComposeMessage(const std::string& text, Frame* frame) {
   if (frame->width == 0 || frame->height == 0) return;
-  int length = std::min<int>(int(text.size()), frame->width);
-  int row = frame->height / 2, left = (frame->width - length) / 2;
-  for (int i = 0; i < length; ++i) frame->At(row, left + i).glyph = char32_t(uint8_t(text[i]));
+  std::vector<std::string> lines = WrapWords(text, frame->width);
+  int shown = std::min<int>(int(lines.size()), frame->height);
+  int top = (frame->height - shown + 1) / 2;
+  for (int i = 0; i < shown; ++i) {
+    const std::string& line = lines[size_t(i)];
+    int left = (frame->width - int(line.size())) / 2;
+    for (size_t k = 0; k < line.size(); ++k) frame->At(top + i, left + int(k)).glyph = char32_t(uint8_t(line[k]));
+  }
+}
+
+void ComposeSizeMessage(int columns, int rows, Frame* frame) {
+  std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+  const std::string forms[] = {"bcnews needs at least 80x25; this terminal is " + size, "needs 80x25; is " + size,
+                               "needs 80x25", "80x25"};
+  for (const std::string& text : forms) {
+    if (MessageLines(text, frame->width) <= frame->height || &text == &forms[3]) {
+      ComposeMessage(text, frame);
+      return;
+    }
+  }
 }
 
 void FindChanges(const Frame& last, const Frame& next, std::vector<RowChange>* rows) {

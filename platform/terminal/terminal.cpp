@@ -80,6 +80,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool open_ = false;               // the terminal is taken
   PictureProtocol picture_ = PictureProtocol::HalfBlocks;  // how the 320x200 screen is shown, from abilities_
   bool pictureShown_ = false;       // an image of the picture may be on the terminal (not half blocks)
+  bool message_ = false;            // the last frame is the size message: keys typed meanwhile are dropped
   // What the last frame showed, so that an unchanged screen costs no compose.
   bool shownGraphics_ = false;
   uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
@@ -222,6 +223,7 @@ bool TerminalFrontEnd::Deliver() {
     InputEvent e = pending_.front();
     if (e.kind == InputKind::Keystroke && PcKeysWaiting() >= kQueueRoom) break;
     pending_.pop_front();
+    if (message_ && (e.kind == InputKind::Keystroke || e.kind == InputKind::PressOnly)) continue;  // unseen: dropped
     switch (e.kind) {
       case InputKind::Keystroke: PcKeyStroke(e.keystroke); delivered = true; break;
       case InputKind::PressOnly: PcKeyPressOnly(); delivered = true; break;
@@ -263,8 +265,8 @@ void TerminalFrontEnd::WaitInput(WaitKind, int64_t deadline) {
 }
 
 bool TerminalFrontEnd::ScreenUnchanged(bool graphics) {
-  if (last_.width != columns_ || last_.height != rows_) return false;
-  if (!FitsTextPage(columns_, rows_)) return true;  // the message
+  CellArea placed = FrameCells(columns_, rows_);
+  if (last_.width != placed.columns || last_.height != placed.rows) return false;
   if (graphics != shownGraphics_) return false;
   if (graphics)
     return std::memcmp(PcGraphicsMemory(), shownPixels_.data(), kGraphicsBytes) == 0 &&
@@ -290,19 +292,22 @@ void TerminalFrontEnd::Present() {
   bool graphics = PcGraphicsMode();
   if (!graphics) PcCopyTextPage(page_);
   if (!repaint_ && ScreenUnchanged(graphics)) return;
-  ClearFrame(&next_, columns_, rows_);
+  PlaceFrame(&next_, columns_, rows_);
   bool withPicture = false;  // the picture goes as an image after the cells, which stay blank under it
-  if (!FitsTextPage(columns_, rows_)) {
-    ComposeMessage("bcnews needs at least 80x25; this terminal is " + std::to_string(columns_) + "x" +
-                       std::to_string(rows_),
-                   &next_);
+  int firstRow = graphics ? 0 : FirstTextRow(page_, next_.width, next_.height);
+  message_ = firstRow < 0 || next_.width < kTextColumns || next_.height < kTextRows - 1;
+  if (message_) {
+    ComposeSizeMessage(columns_, rows_, &next_);
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
     if (!withPicture) ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);
+  } else {
+    ComposeTextPage(page_, &next_, firstRow);
+  }
+  if (graphics) {
     std::memcpy(shownPixels_.data(), PcGraphicsMemory(), kGraphicsBytes);
     std::memcpy(shownPalette_.data(), PcPalette(), 768);
   } else {
-    ComposeTextPage(page_, &next_);
     std::memcpy(shownPage_, page_, sizeof page_);
   }
   shownGraphics_ = graphics;
@@ -311,6 +316,14 @@ void TerminalFrontEnd::Present() {
   if (repaint_) {  // every cell written, from an unknown cursor and pen
     last_ = Frame();
     writer_ = WriterState();
+    if (next_.width < columns_ || next_.height < rows_) {  // the terminal beyond the frame: black
+      out_.append("\x1b[0m").append(ColourSequence(abilities_.colours, ColourCode(abilities_.colours, Rgb{0, 0, 0}), true));
+      out_.append("\x1b[2J");
+      if (abilities_.eraseKeepsBackground) {  // the frame's cells too: only what is not black is written
+        last_ = next_;
+        std::fill(last_.cells.begin(), last_.cells.end(), Cell{});
+      }
+    }
     repaint_ = false;
   }
   FindChanges(last_, next_, &changes_);

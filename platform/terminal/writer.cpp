@@ -79,39 +79,42 @@ bool ShowsAlike(const Cell& a, const Cell& b) {
 }
 
 // The bytes that take the cursor along its row from column from (-1:
-// unknown) to column to.
-std::string Across(int from, int to) {
+// unknown) to column to, in a frame whose column 0 is the terminal's column left.
+std::string Across(int from, int to, int left) {
   if (from == to) return "";
-  std::string best = to == 0 ? "\r" : Csi(to + 1, 'G');
+  std::string best = to == 0 && left == 0 ? "\r" : Csi(to + left + 1, 'G');
   if (from >= 0 && to > from) best = Shorter(best, Csi(to - from, 'C'));
   return best;
 }
 
-// Pre: row, col within the frame; the cursor's row is right whenever it is
-// known (autowrap is off). The shortest of: the absolute move; a row move
-// (CSI n B, CSI n d) and a column move (carriage return, CSI n C, CSI n G);
-// a carriage return and line feeds, which reach column 0 whether the tty
-// turns a line feed into a new line or not.
-std::string MoveBytes(int row, int col, const WriterState& s) {
+// Pre: row, col within the frame, whose cell 0,0 is the terminal's
+// column left, row top; the cursor's row is right whenever it is known
+// (autowrap is off). The shortest of: the absolute move; a row move (CSI n B,
+// CSI n d) and a column move (carriage return, CSI n C, CSI n G); a carriage
+// return and line feeds, which reach column 0 whether the tty turns a line
+// feed into a new line or not.
+std::string MoveBytes(int row, int col, const Frame& frame, const WriterState& s) {
   bool colKnown = s.col >= 0 && !s.doubtful;
   if (s.row == row && colKnown && s.col == col) return "";
+  int left = frame.left, top = frame.top;
   std::string best;
-  if (col > 0) Append(&best, "\x1b[%d;%dH", row + 1, col + 1);
-  else best = row > 0 ? Csi(row + 1, 'H') : "\x1b[H";
+  if (col + left > 0) Append(&best, "\x1b[%d;%dH", row + top + 1, col + left + 1);
+  else best = row + top > 0 ? Csi(row + top + 1, 'H') : "\x1b[H";
   if (s.row < 0) return best;
   std::string vertical;
-  if (row != s.row) vertical = row > s.row ? Shorter(Csi(row - s.row, 'B'), Csi(row + 1, 'd')) : Csi(row + 1, 'd');
-  best = Shorter(best, vertical + Across(colKnown ? s.col : -1, col));
-  if (row > s.row && row - s.row <= kLongestLineFeeds) {
+  if (row != s.row)
+    vertical = row > s.row ? Shorter(Csi(row - s.row, 'B'), Csi(row + top + 1, 'd')) : Csi(row + top + 1, 'd');
+  best = Shorter(best, vertical + Across(colKnown ? s.col : -1, col, left));
+  if (row > s.row && row - s.row <= kLongestLineFeeds && left == 0) {
     std::string feeds = "\r";
     feeds.append(size_t(row - s.row), '\n');
-    best = Shorter(best, feeds.append(Across(0, col)));
+    best = Shorter(best, feeds.append(Across(0, col, left)));
   }
   return best;
 }
 
-void MoveTo(int row, int col, WriterState* s, std::string* out) {
-  out->append(MoveBytes(row, col, *s));
+void MoveTo(int row, int col, const Frame& frame, WriterState* s, std::string* out) {
+  out->append(MoveBytes(row, col, frame, *s));
   s->row = row;
   s->col = col;
   s->doubtful = false;
@@ -197,7 +200,7 @@ void WriteCell(const Job& job, int row, int col, WriterState* s, std::string* ou
   // A plain character after a doubtful glyph is placed explicitly; a run of
   // such glyphs is written as one.
   if (s->doubtful && cell.glyph >= 0x80 && s->row == row && s->col == col) s->doubtful = false;
-  MoveTo(row, col, s, out);
+  MoveTo(row, col, job.next, s, out);
   SetPen(cell, job.depth, s, out);
   PutCell(cell, job.next.width, s, out);
 }
@@ -212,11 +215,12 @@ void WriteFollowing(const Job& job, int row, int col, WriterState* s, std::strin
 }
 
 // Erases columns col..last of the row in the cell's background (ECH); to the
-// row's end (EL) when last is the last column. The cursor stays at col.
+// row's end (EL) when last is the last column, and the terminal's. The cursor
+// stays at col.
 void Erase(const Job& job, int row, int col, int last, WriterState* s, std::string* out) {
-  MoveTo(row, col, s, out);
+  MoveTo(row, col, job.next, s, out);
   SetPen(job.next.At(row, col), job.depth, s, out);
-  out->append(last == job.next.width - 1 ? "\x1b[K" : Csi(last - col + 1, 'X'));
+  out->append(last == job.next.width - 1 && job.next.rightEdge ? "\x1b[K" : Csi(last - col + 1, 'X'));
 }
 
 void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterState* s, std::string* out);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/pc.h"
@@ -68,20 +70,115 @@ TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
   }
 }
 
-TEST(FrameComposer, ASmallTerminalGetsOneCentredLineCutToFit) {
+// The frame's rows as text, each without its leading and trailing blanks,
+// the non-empty ones joined by single spaces.
+std::string ShownText(const Frame& f) {
+  std::string all;
+  for (int r = 0; r < f.height; ++r) {
+    std::string row;
+    for (int c = 0; c < f.width; ++c) row += char(f.At(r, c).glyph);
+    size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+    if (a == std::string::npos) continue;
+    all += (all.empty() ? "" : " ") + row.substr(a, b - a + 1);
+  }
+  return all;
+}
+
+TEST(FrameComposer, TheSizeMessageFitsAnyTerminalDownToOneColumn) {
   Frame f;
-  ClearFrame(&f, 20, 7);
-  ComposeMessage("0123456789abcdefghijKLMN", &f);
-  std::u32string row;
-  for (int c = 0; c < 20; ++c) row += f.At(3, c).glyph;
-  EXPECT_EQ(row, U"0123456789abcdefghij");
   ClearFrame(&f, 20, 7);
   ComposeMessage("abc", &f);
   EXPECT_EQ(f.At(3, 8).glyph, U'a');
   EXPECT_EQ(f.At(3, 7).glyph, U' ');
+  ClearFrame(&f, 60, 20);
+  ComposeSizeMessage(60, 20, &f);
+  EXPECT_EQ(ShownText(f), "bcnews needs at least 80x25; this terminal is 60x20");
+  EXPECT_EQ(f.At(10, 4).glyph, U'b');  // one line, in the middle
+  for (int width = 1; width <= 79; ++width) {
+    for (int height : {1, 3, 5, 12, 24}) {
+      ClearFrame(&f, width, height);
+      ComposeSizeMessage(width, height, &f);
+      std::string size = std::to_string(width) + "x" + std::to_string(height), shown = ShownText(f);
+      std::string what = "at " + size + ": " + shown;
+      if (width >= 8 && height >= 12) {
+        EXPECT_EQ(shown, "bcnews needs at least 80x25; this terminal is " + size) << what;
+      } else if (width >= 5) {
+        EXPECT_NE(shown.find("80x25"), std::string::npos) << what;  // at the least the size needed, unbroken
+      } else if (height >= 5) {
+        std::string joined = shown;
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_NE(joined.find("80x25"), std::string::npos) << what;  // broken over lines, whole
+      }
+    }
+  }
   EXPECT_FALSE(FitsTextPage(79, 25));
   EXPECT_FALSE(FitsTextPage(80, 24));
   EXPECT_TRUE(FitsTextPage(80, 25));
+}
+
+TEST(FrameComposer, ATerminalOneRowShortShowsThePageWithoutARowThatHoldsNothing) {
+  // A page of blanks in blue, with marks on the rows given.
+  auto page = [](std::vector<int> marked, int bottomAttr = 0x1E) {
+    std::vector<uint8_t> p(kTextCells * 2);
+    for (int i = 0; i < kTextCells; ++i) p[i * 2] = i % 3 == 0 ? 0x00 : 0x20, p[i * 2 + 1] = 0x1E;
+    for (int col = 0; col < kTextColumns; ++col) p[((kTextRows - 1) * kTextColumns + col) * 2 + 1] = uint8_t(bottomAttr);
+    for (int row : marked) p[(row * kTextColumns + 5) * 2] = 'M';
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> page;
+    int width, height, first;
+  };
+  const Case cases[] = {
+      {"a terminal of 25 rows shows them all", page({0, 24}), 80, 25, 0},
+      {"the last row empty: it is left out", page({0, 23}), 80, 24, 0},
+      {"the last row empty in another background and blink", page({0, 23}, 0x9E), 80, 24, 0},
+      {"the first row empty: it is left out", page({1, 24}), 100, 24, 1},
+      {"both empty: the last one goes", page({5}), 80, 24, 0},
+      {"every row holds something", page({0, 24}), 80, 24, -1},
+      {"two rows short", page({5}), 80, 23, -1},
+      {"too narrow", page({5}), 79, 30, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstTextRow(c.page.data(), c.width, c.height), c.first) << c.what;
+  std::vector<uint8_t> split = page({0, 23});
+  split[(24 * kTextColumns + 40) * 2 + 1] = 0x2E;  // blanks in two backgrounds hold something
+  EXPECT_EQ(FirstTextRow(split.data(), 80, 24), -1);
+  Frame f;
+  ClearFrame(&f, 82, 24);
+  std::vector<uint8_t> p = page({1, 24});
+  ComposeTextPage(p.data(), &f, 1);
+  EXPECT_EQ(f.At(0, 6).glyph, U'M');   // the page's second row on the terminal's first
+  EXPECT_EQ(f.At(23, 6).glyph, U'M');  // and its last on the last
+}
+
+TEST(FrameComposer, AFrameNeverOutgrowsThePictureAtItsFullDetail) {
+  struct Case {
+    int columns, rows;
+    CellArea frame;
+  };
+  const Case cases[] = {
+      {80, 25, {0, 0, 80, 25}},
+      {320, 120, {0, 0, 320, 120}},
+      {5000, 5000, {2340, 2440, 320, 120}},
+      {65535, 65535, {32607, 32707, 320, 120}},
+      {400, 30, {40, 0, 320, 30}},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    PlaceFrame(&f, c.columns, c.rows);
+    EXPECT_EQ(f.width, c.frame.columns);
+    EXPECT_EQ(f.height, c.frame.rows);
+    EXPECT_EQ(f.left, c.frame.left);
+    EXPECT_EQ(f.top, c.frame.top);
+    EXPECT_EQ(f.rightEdge, c.frame.left + c.frame.columns == c.columns);
+    EXPECT_EQ(f.cells.size(), size_t(c.frame.columns) * c.frame.rows);
+    CellArea picture = PictureCells(c.columns, c.rows);
+    EXPECT_GE(picture.left, f.left);
+    EXPECT_GE(picture.top, f.top);
+    EXPECT_LE(picture.left + picture.columns, f.left + f.width);
+    EXPECT_LE(picture.top + picture.rows, f.top + f.height);
+  }
 }
 
 TEST(FrameComposer, EachRowsChangedRangeSpansItsFirstAndLastChange) {

@@ -35,7 +35,8 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
 
 // The program in the pseudo-terminal: shows "ready", then logs each key on
 // row 2. s animates ten steps with pauses, w waits for a key press, g shows
-// the graphics screen until the next key, q ends.
+// the graphics screen until the next key, b writes on the bottom row and
+// e empties it, q ends.
 [[noreturn]] void ChildProgram() {
   rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
@@ -70,6 +71,8 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
         }
         Show(5, "done");
       }
+      if (r.ax == 0x3062) Show(24, "bottom");      // b
+      if (r.ax == 0x1265) Show(24, "      ", 0x07);  // e
       if (r.ax == 0x1177) {  // w
         PcWaitForKeyPress();
         Show(5, "pressed");
@@ -95,7 +98,7 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
 class PtyTest : public testing::Test {
  protected:
   void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c") {
-    screen_.Resize(columns, rows);
+    if (int64_t(columns) * rows <= 1'000'000) screen_.Resize(columns, rows);  // else the model stays small
     pid_ = ForkOnPty(columns, rows, ChildProgram, &master_, &slaveName_, &before_);
     ASSERT_GE(pid_, 0);
     // The start-up queries: answered as asked, before anything else.
@@ -145,7 +148,7 @@ class PtyTest : public testing::Test {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       if (!Pump(10, [] { return false; })) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+      if (wait4(pid_, &raw, WNOHANG, &usage_) == pid_) {
         ended_ = true;
         Pump(50, [] { return false; });
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -173,6 +176,7 @@ class PtyTest : public testing::Test {
 
   int master_ = -1;
   pid_t pid_ = -1;
+  rusage usage_{};  // the child's, once it ended
   bool ended_ = false;
   std::string slaveName_;
   termios before_{};
@@ -242,6 +246,56 @@ TEST_F(PtyTest, ResizingRepaintsCentredOrShowsTheMessage) {
   EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80x25"), std::u32string::npos);
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, AnEightyByTwentyFourTerminalShowsThePageWithoutAnEmptyRow) {
+  Start(80, 24);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));  // the empty last row left out
+  Send("b");
+  const std::u32string message = U"bcnews needs at least 80x25; this terminal is 80x24";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
+  Send("xy");  // typed unseen: dropped
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  winsize full{};
+  full.ws_col = 80;
+  full.ws_row = 25;
+  ioctl(master_, TIOCSWINSZ, &full);
+  screen_.Resize(80, 25);
+  ASSERT_TRUE(WaitText(24, 0, U"bottom"));
+  EXPECT_EQ(screen_.Text(2, 0, 10), U"3062      ") << "the keys typed under the message acted";
+  winsize shorter{};
+  shorter.ws_col = 80;
+  shorter.ws_row = 24;
+  ioctl(master_, TIOCSWINSZ, &shorter);
+  screen_.Resize(80, 24);
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
+  Send("e");  // ignored under the message: no key acts
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(screen_.Text(12, 0, 80).find(message), std::u32string::npos);
+  ioctl(master_, TIOCSWINSZ, &full);
+  screen_.Resize(80, 25);
+  ASSERT_TRUE(WaitText(24, 0, U"bottom"));
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, AHugeTerminalCostsNoMoreThanAnOrdinaryOne) {
+  for (int side : {5000, 65535}) {
+    SCOPED_TRACE(side);
+    TearDown();
+    master_ = -1, pid_ = -1, ended_ = false;
+    output_.clear();
+    Start(side, side);
+    ASSERT_TRUE(WaitOutput("ready"));
+    std::string firstCell = "\x1b[" + std::to_string((side - 120) / 2 + 48) + ";" +
+                            std::to_string((side - 320) / 2 + 121) + "H";  // the page's, centred
+    EXPECT_NE(output_.find(firstCell), std::string::npos);
+    EXPECT_LT(output_.size(), 4096u);
+    EXPECT_NE(output_.find("\x1b[2J"), std::string::npos) << "the terminal beyond the frame is not cleared";
+    Send("q");
+    EXPECT_EQ(WaitEnd(), 0);
+    EXPECT_LT(usage_.ru_maxrss, 64 * 1024) << "kilobytes at most";
+  }
 }
 
 TEST_F(PtyTest, ThePictureIsDrawnInHalfBlocks) {

@@ -41,7 +41,7 @@ std::string Output(const std::string& command) {
 
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-// A tmux server of our own (its own socket), one 80x25 session, gone with the object.
+// A tmux server of our own (its own socket), one 80x25 session (or 80 x rows), gone with the object.
 class Tmux {
  public:
   // The pane runs a script: the settings before, the program (its pid kept
@@ -49,8 +49,8 @@ class Tmux {
   Tmux(const TempFolder& folder, const std::string& environment)
       : Tmux(folder, "sh run.sh", environment) {}
   // The pane runs command in the folder; environment is for the program.
-  Tmux(const TempFolder& folder, const std::string& command, const std::string& environment)
-      : socket_("bcnews-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+  Tmux(const TempFolder& folder, const std::string& command, const std::string& environment, int rows = 25)
+      : rows_(rows), socket_("bcnews-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
     folder.Write("run.sh",
                  "stty -g > stty.before\n"
                  "sh -c 'echo $$ > pid; exec env " + environment + " \"$0\"' " + Quote(BCNEWS_BINARY) +
@@ -58,7 +58,7 @@ class Tmux {
                  "echo $? > status\n"
                  "stty -g > stty.after\n"
                  "exec sleep 600\n");
-    Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + Quote(folder.path()) + " " + Quote(command));
+    Run("-f /dev/null new-session -d -s t -x 80 -y " + std::to_string(rows) + " -c " + Quote(folder.path()) + " " + Quote(command));
     Run("set -g escape-time 0");
   }
   ~Tmux() { Run("kill-server"); }
@@ -68,13 +68,14 @@ class Tmux {
   }
   void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
   vt::Screen Capture() const {
-    vt::Screen screen(80, 25);
+    vt::Screen screen(80, rows_);
     screen.Apply(Run("capture-pane -p -e -N -t t"));
     return screen;
   }
   std::string Plain() const { return Run("capture-pane -p -t t"); }
 
  private:
+  int rows_;
   std::string socket_;
   static inline int count_ = 0;
 };
@@ -86,12 +87,13 @@ vt::Colour Expected(ColourDepth depth, Rgb rgb, bool background) {
   return background ? one.At(0, 0).bg : one.At(0, 0).fg;
 }
 
-// "" when the pane shows the snapshot, else the first difference. A row of
+// "" when the pane shows the snapshot, else the first difference (a pane of
+// 24 rows: the snapshot's first 24). A row of
 // the pane that begins with extra is left out (a line the terminal shows
 // and a headless run does not).
 std::string Difference(const vt::Screen& pane, const Snapshot& snap, ColourDepth depth, const std::u32string& extra) {
   if (!snap.ok) return "no snapshot";
-  for (int r = 0; r < 25; ++r) {
+  for (int r = 0; r < 25 && r < pane.Height(); ++r) {
     if (!extra.empty() && pane.Text(r, 0, int(extra.size())) == extra) continue;
     for (int c = 0; c < 80; ++c) {
       uint8_t ch = uint8_t(snap.rows[r][c]);
@@ -170,6 +172,21 @@ TEST_F(TmuxTest, TheMenuAndAnArticleAsInTheHeadlessRunThenEscEnds) {
   ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "paged")), "");
   tmux.Keys("Escape");
   ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "again")), "");
+  tmux.Keys("Escape");
+  ExpectEndedAndRestored(tmux, folder, "0");
+}
+
+TEST_F(TmuxTest, AnEightyByTwentyFourPaneShowsTheMenuAndAnArticleWithoutTheirEmptyLastRow) {
+  TempFolder folder;
+  CopyIssue(folder);
+  ASSERT_EQ(RunHeadless(folder, "Space snap:menu Enter snap:article Esc Esc").status, 0);
+  Tmux tmux(folder, "sh run.sh", "COLORTERM=truecolor", 24);
+  tmux.Keys("Space");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
+  tmux.Keys("Enter");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "article")), "");
+  tmux.Keys("Escape");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
   tmux.Keys("Escape");
   ExpectEndedAndRestored(tmux, folder, "0");
 }

@@ -44,7 +44,7 @@ void ExpectShows(const vt::Screen& screen, const Frame& frame, const std::string
     for (int c = 0; c < frame.width; ++c) {
       const Cell& want = frame.At(r, c);
       if (asciiOnly && want.glyph >= 0x80) continue;
-      const vt::Cell& got = screen.At(r, c);
+      const vt::Cell& got = screen.At(frame.top + r, frame.left + c);
       ASSERT_EQ(got.glyph, want.glyph) << what << " at " << r << "," << c;
       ASSERT_EQ(got.bg, (vt::Colour{2, want.bg.r << 16 | want.bg.g << 8 | want.bg.b})) << what << " at " << r << "," << c;
       if (want.glyph == U' ') continue;
@@ -88,6 +88,31 @@ TEST(FrameWriter, TheBytesReproduceTheNextFrameAndReachEveryChangedCell) {
           if (!(was == is)) {
             EXPECT_GE(screen.At(r, c).writes, 1) << what << " at " << r << "," << c;
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(FrameWriter, AFramePlacedInsideALargerTerminalIsWrittenAtItsPlaceAndNowhereElse) {
+  const TerminalAbilities a = Depth(ColourDepth::TrueColour);
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    const int width = 7 + int(seed % 5), height = 3 + int(seed % 3);
+    const std::string what = "seed " + std::to_string(seed);
+    vt::Screen screen(width + 9, height + 5);
+    screen.LineFeedReturns(seed % 2 == 0);
+    screen.Apply("\x1b[?7l");
+    WriterState state;
+    Frame empty, first = RandomFrame(width, height, seed);
+    first.left = 1 + int(seed % 4), first.top = 1 + int(seed % 3), first.rightEdge = false;
+    screen.Apply(Write(empty, first, a, &state));
+    Frame second = RandomFrame(width, height, seed * 7, &first, 30);
+    screen.Apply(Write(first, second, a, &state));
+    ExpectShows(screen, second, what);
+    for (int r = 0; r < screen.Height(); ++r) {
+      for (int c = 0; c < screen.Width(); ++c) {
+        if (r < first.top || r >= first.top + height || c < first.left || c >= first.left + width) {
+          ASSERT_EQ(screen.At(r, c).writes, 0) << what << " at " << r << "," << c;
         }
       }
     }

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/issuearchive.h"
 #include "platform/pc.h"
 
 namespace {
@@ -27,7 +28,8 @@ namespace {
 constexpr int kFirstHandle = 5;  // 0 to 4 belong to the standard devices
 constexpr int kMaxFiles = 8;
 
-int gFds[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, -1 free
+constexpr int kMember = -2;  // the handle reads a member of the issue's archive
+int gFds[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, kMember, or -1 free
 
 struct Issue {
   int folder = AT_FDCWD;  // the issue's folder: a descriptor of it, or AT_FDCWD for the current one
@@ -140,9 +142,15 @@ bool PcOpenIssue(const std::string& path, std::string* error) {
     if (fd >= 0) close(fd);
     return false;
   }
+  if (S_ISREG(st.st_mode)) {
+    std::string why;
+    if (OpenIssueArchive(fd, &why)) return true;
+    *error = path + ": " + why;
+    return false;
+  }
   if (!S_ISDIR(st.st_mode)) {
     close(fd);
-    *error = path + ": is not a folder of the issue's files";
+    *error = path + ": is neither a folder nor an archive";
     return false;
   }
   gIssue.folder = fd;
@@ -151,6 +159,7 @@ bool PcOpenIssue(const std::string& path, std::string* error) {
 
 void PcCloseIssue() {
   if (gIssue.folder != AT_FDCWD) close(gIssue.folder);
+  CloseIssueArchive();
   gIssue = Issue();
 }
 
@@ -164,6 +173,12 @@ int PcOpenFile(const char* name, int* handle) {
   if (path.empty()) {
     *handle = -1;
     return 2;
+  }
+  if (IssueArchiveOpen()) {
+    int error = OpenArchiveMember(*handle - kFirstHandle, path);
+    if (error) *handle = -1;
+    else *slot = kMember;
+    return error;
   }
   path = PathIgnoringCase(path);
   int fd = openat(gIssue.folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -190,7 +205,8 @@ int PcOpenFile(const char* name, int* handle) {
 int PcReadFile(int handle, void* buffer, size_t count, size_t* got) {
   *got = 0;
   int* slot = Slot(handle);
-  if (!slot || *slot < 0) return 6;
+  if (!slot || *slot == -1) return 6;
+  if (*slot == kMember) return ReadArchiveMember(handle - kFirstHandle, buffer, count, got);
   char* p = static_cast<char*>(buffer);
   while (*got < count) {
     ssize_t n = read(*slot, p + *got, count - *got);
@@ -206,8 +222,12 @@ int PcReadFile(int handle, void* buffer, size_t count, size_t* got) {
 
 int PcCloseFile(int handle) {
   int* slot = Slot(handle);
-  if (!slot || *slot < 0) return 6;
+  if (!slot || *slot == -1) return 6;
   int fd = *slot;
   *slot = -1;
+  if (fd == kMember) {
+    CloseArchiveMember(handle - kFirstHandle);
+    return 0;
+  }
   return close(fd) == 0 ? 0 : ExtendedError(errno);
 }

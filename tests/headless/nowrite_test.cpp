@@ -54,14 +54,15 @@ std::string CallName(const std::string& line) {
   return paren == std::string::npos ? "" : line.substr(at, paren - at);
 }
 
-TEST(NoWrite, AWholeSessionWritesNoFile) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-  TempFolder folder, logFolder;
-  for (const char* f : kIssueFiles) folder.CopyIn(IssueFolder() + "/" + f, f);
+// Runs the whole session under strace in the folder, with the extra
+// arguments; checks that nothing was written and gives how many articles
+// were opened as files.
+void ExpectSessionWritesNothing(const TempFolder& folder, const std::string& extra, int* articlesOpened) {
+  TempFolder logFolder;
   const std::string log = logFolder.path() + "/strace.log";
   // Leak detection of a sanitizer build does not work under a tracer.
   const std::string command = "cd " + ShellQuote(folder.path()) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=" +
-                              kTraced + " -o " + ShellQuote(log) + " " + ShellQuote(BCNEWS_BINARY) +
+                              kTraced + " -o " + ShellQuote(log) + " " + ShellQuote(BCNEWS_BINARY) + extra +
                               " --headless --keys " + ShellQuote(WholeSession()) + " </dev/null >/dev/null 2>" +
                               ShellQuote(logFolder.path() + "/stderr");
   int raw = std::system(command.c_str());
@@ -71,22 +72,45 @@ TEST(NoWrite, AWholeSessionWritesNoFile) {
                                                        << logFolder.Read("stderr");
 
   std::string line;
-  int articlesOpened = 0;
+  *articlesOpened = 0;
   while (std::getline(in, line)) {
     const std::string call = CallName(line);
     if (call.empty()) continue;  // exits, signals, the ends of interrupted calls
     if (call == "open" || call == "openat" || call == "openat2") {
       for (const char* flag : kWriteFlags) EXPECT_EQ(line.find(flag), std::string::npos) << line;
-      if (line.find(".txt\"") != std::string::npos) ++articlesOpened;
+      if (line.find(".txt\"") != std::string::npos) ++*articlesOpened;
     } else {
       ADD_FAILURE() << "the program changed the file system: " << line;
     }
   }
-  EXPECT_EQ(articlesOpened, 12) << "the trace does not show the twelve articles being read";
-  // Nothing new in the folder either.
+}
+
+size_t FilesIn(const TempFolder& folder) {
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.exists();
-  EXPECT_EQ(files, std::size(kIssueFiles));
+  return files;
+}
+
+TEST(NoWrite, AWholeSessionWritesNoFile) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  for (const char* f : kIssueFiles) folder.CopyIn(IssueFolder() + "/" + f, f);
+  int articlesOpened = 0;
+  ExpectSessionWritesNothing(folder, "", &articlesOpened);
+  EXPECT_EQ(articlesOpened, 12) << "the trace does not show the twelve articles being read";
+  EXPECT_EQ(FilesIn(folder), std::size(kIssueFiles));  // nothing new in the folder either
+}
+
+TEST(NoWrite, AWholeSessionFromAnArchiveUnpacksNothingToDisk) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  std::string tar = "tar -cf " + ShellQuote(folder.path() + "/issue.tar") + " -C " + ShellQuote(IssueFolder());
+  for (const char* f : kIssueFiles) tar += std::string(" ") + f;
+  if (std::system(tar.c_str()) != 0) GTEST_SKIP() << "tar cannot make the archive here";
+  int articlesOpened = 0;
+  ExpectSessionWritesNothing(folder, " issue.tar", &articlesOpened);
+  EXPECT_EQ(articlesOpened, 0) << "an article was opened as a file";
+  EXPECT_EQ(FilesIn(folder), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,322 @@
+#include "platform/issuearchive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if BCNEWS_HAVE_LIBARCHIVE
+#include <archive.h>
+#include <archive_entry.h>
+#endif
+
+namespace {
+
+constexpr int kSlots = 8;
+constexpr size_t kChunk = 65536;  // bytes unpacked at a time when passing over a member
+
+int64_t Milliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A member's name as the issue's files are named: '/' between folders, no
+// leading "./" or '/'; "" for a name that climbs out with "..".
+std::string MemberName(const char* raw) {
+  std::string s = raw ? raw : "";
+  std::replace(s.begin(), s.end(), '\\', '/');
+  while (s.rfind("./", 0) == 0 || s.rfind('/', 0) == 0) s.erase(0, s[0] == '/' ? 1 : 2);
+  if (s == ".." || s.rfind("../", 0) == 0 || s.find("/../") != std::string::npos) return "";
+  return s;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
+  }
+  return true;
+}
+
+#if BCNEWS_HAVE_LIBARCHIVE
+
+struct Member {
+  std::string name;      // as MemberName gives it
+  int index = 0;         // its place among the archive's entries, from 0
+  int64_t size = -1;     // bytes, as its header says; -1 when it does not
+  bool readable = true;  // neither encrypted nor larger than kLargestMember by its header
+};
+
+// Where one reader of the archive stands: each reads with its own offset, so
+// that members open at once do not disturb each other.
+struct Source {
+  int64_t at = 0;       // the next byte of the archive file to read
+  char buffer[kChunk];  // the bytes handed to the archive library
+};
+
+struct Reading {
+  archive* a = nullptr;      // the archive, positioned in the member's bytes; null when the slot is free
+  Source* source = nullptr;  // its reader's place, owned with it
+  int64_t taken = 0;         // bytes of the member read so far, 0..kLargestMember
+  bool failed = false;       // the member is damaged or too large: every further read fails
+};
+
+struct ArchiveIssue {
+  int fd = -1;                  // the archive; -1 when none is open
+  std::vector<Member> members;  // its regular files
+  std::string root;             // the folder the issue's files are in, with its '/', or "" for the top
+  Reading slots[kSlots];
+};
+ArchiveIssue gArchive;
+
+la_ssize_t ReadSource(archive* a, void* data, const void** bytes) {
+  Source* s = static_cast<Source*>(data);
+  ssize_t n;
+  do n = pread(gArchive.fd, s->buffer, sizeof s->buffer, s->at);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    archive_set_error(a, errno, "cannot be read");  // also a read that would wait
+    return -1;
+  }
+  s->at += n;
+  *bytes = s->buffer;
+  return n;
+}
+
+la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
+  Source* s = static_cast<Source*>(data);
+  struct stat st;
+  int64_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? s->at
+                 : fstat(gArchive.fd, &st) == 0 ? int64_t(st.st_size)
+                                                : -1;
+  if (base < 0 || base + offset < 0) return ARCHIVE_FATAL;
+  s->at = base + offset;
+  return s->at;
+}
+
+la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
+  static_cast<Source*>(data)->at += request;
+  return request;
+}
+
+void EndPass(Reading* r) {
+  if (r->a) archive_read_free(r->a);
+  delete r->source;
+  *r = Reading();
+}
+
+// A reader over the archive from its start, with the forms of archive and
+// compression that issues came in; none that runs another program.
+bool StartPass(Reading* r) {
+  *r = Reading();
+  r->a = archive_read_new();
+  r->source = new Source;
+  if (!r->a) {
+    EndPass(r);
+    return false;
+  }
+  archive* a = r->a;
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_lzma(a);
+  archive_read_support_filter_lzip(a);
+  archive_read_support_filter_zstd(a);
+  archive_read_support_filter_lz4(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_format_zip(a);
+  archive_read_support_format_lha(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_rar(a);
+  archive_read_support_format_rar5(a);
+  archive_read_support_format_cab(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_cpio(a);
+  archive_read_support_format_iso9660(a);
+  archive_read_support_format_ar(a);
+  archive_read_set_callback_data(a, r->source);
+  archive_read_set_read_callback(a, ReadSource);
+  archive_read_set_seek_callback(a, SeekSource);
+  archive_read_set_skip_callback(a, SkipSource);
+  if (archive_read_open1(a) != ARCHIVE_OK) {
+    EndPass(r);
+    return false;
+  }
+  return true;
+}
+
+// Unpacks the current entry's bytes and throws them away, within the pass's
+// budget; false when the budget is spent or the bytes are damaged.
+bool PassOver(archive* a, int64_t* unpacked, int64_t startedAt) {
+  static char scratch[kChunk];
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, scratch, sizeof scratch);
+    if (n == 0) return true;
+    if (n < 0) return false;
+    *unpacked += n;
+    if (*unpacked > kMostUnpacked || Milliseconds() - startedAt > kLongestPass) return false;
+  }
+}
+
+// Passes over the entry before the wanted member: a member that cannot be
+// read is skipped by the archive library (its bytes, within the bound that
+// listing the archive checked, may not unpack); any other is unpacked.
+bool PassBefore(archive* a, int index, int64_t* unpacked, int64_t startedAt) {
+  for (const Member& m : gArchive.members)
+    if (m.index == index && !m.readable) return archive_read_data_skip(a) == ARCHIVE_OK;
+  return PassOver(a, unpacked, startedAt);
+}
+
+// The folder every member lies in, when they all lie in one.
+std::string OneFolder(const std::vector<Member>& members) {
+  std::string folder;
+  for (const Member& m : members) {
+    size_t slash = m.name.find('/');
+    if (slash == std::string::npos) return "";
+    std::string first = m.name.substr(0, slash + 1);
+    if (folder.empty()) folder = first;
+    else if (first != folder) return "";
+  }
+  return folder;
+}
+
+const Member* Find(const std::string& name) {
+  std::string wanted = gArchive.root + name;
+  const Member* found = nullptr;
+  for (const Member& m : gArchive.members)
+    if (m.name == wanted) found = &m;  // the last of a name, as unpacking would leave it
+  if (found) return found;
+  for (const Member& m : gArchive.members)
+    if (SameIgnoringCase(m.name, wanted) && (!found || m.name < found->name)) found = &m;
+  return found;
+}
+
+#endif
+
+}  // namespace
+
+#if BCNEWS_HAVE_LIBARCHIVE
+
+bool ArchivesReadable() { return true; }
+
+bool OpenIssueArchive(int fd, std::string* error) {
+  CloseIssueArchive();
+  gArchive.fd = fd;
+  Reading pass;
+  if (!StartPass(&pass)) {
+    *error = "is neither a folder nor an archive that can be read";
+    CloseIssueArchive();
+    return false;
+  }
+  int64_t startedAt = Milliseconds(), unpacked = 0;
+  archive_entry* entry;
+  int entries = 0, status;
+  std::string why;
+  while ((status = archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+    if (++entries > kMostMembers) {
+      why = "holds more than " + std::to_string(kMostMembers) + " members";
+      break;
+    }
+    std::string name = MemberName(archive_entry_pathname(entry));
+    bool listed = archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) && !name.empty();
+    if (listed) {
+      Member m;
+      m.name = name;
+      m.index = entries - 1;
+      m.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+      m.readable = !archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
+      gArchive.members.push_back(m);
+    }
+    if (!PassOver(pass.a, &unpacked, startedAt)) {
+      if (unpacked > kMostUnpacked) why = "unpacks to more than " + std::to_string(kMostUnpacked >> 20) + " MiB";
+      else if (Milliseconds() - startedAt > kLongestPass) why = "takes too long to unpack";
+      else if (listed) gArchive.members.back().readable = false;  // damaged; a damaged archive ends here
+      if (!why.empty()) break;
+    }
+  }
+  if (why.empty() && entries == 0) why = std::string("is neither a folder nor an archive that can be read (") +
+                                         (archive_error_string(pass.a) ? archive_error_string(pass.a) : "") + ")";
+  if (why.empty() && gArchive.members.empty()) why = "is an archive with no files in it";
+  EndPass(&pass);
+  if (!why.empty()) {
+    *error = why;
+    CloseIssueArchive();
+    return false;
+  }
+  gArchive.root = OneFolder(gArchive.members);
+  return true;
+}
+
+void CloseIssueArchive() {
+  for (int s = 0; s < kSlots; ++s) CloseArchiveMember(s);
+  if (gArchive.fd >= 0) close(gArchive.fd);
+  gArchive.fd = -1;
+  gArchive.members.clear();
+  gArchive.root.clear();
+}
+
+bool IssueArchiveOpen() { return gArchive.fd >= 0; }
+
+int OpenArchiveMember(int slot, const std::string& name) {
+  if (slot < 0 || slot >= kSlots || gArchive.fd < 0) return 6;
+  CloseArchiveMember(slot);
+  const Member* m = Find(name);
+  if (!m) return name.find('/') == std::string::npos ? 2 : 3;
+  if (!m->readable) return 5;
+  Reading& r = gArchive.slots[slot];
+  if (!StartPass(&r)) return 5;
+  int64_t startedAt = Milliseconds(), unpacked = 0;
+  archive_entry* entry;
+  for (int i = 0;; ++i) {
+    int status = archive_read_next_header(r.a, &entry);
+    if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) || (i < m->index && !PassBefore(r.a, i, &unpacked, startedAt))) {
+      EndPass(&r);
+      return 5;  // damaged or changed since it was listed
+    }
+    if (i == m->index) return 0;
+  }
+}
+
+int ReadArchiveMember(int slot, void* buffer, size_t count, size_t* got) {
+  *got = 0;
+  if (slot < 0 || slot >= kSlots || !gArchive.slots[slot].a) return 6;
+  Reading& r = gArchive.slots[slot];
+  char* p = static_cast<char*>(buffer);
+  while (*got < count && !r.failed) {
+    la_ssize_t n = archive_read_data(r.a, p + *got, count - *got);
+    if (n == 0) return 0;
+    if (n < 0 || r.taken + n > kLargestMember) r.failed = true;
+    else r.taken += n, *got += size_t(n);
+  }
+  return r.failed ? 5 : 0;
+}
+
+void CloseArchiveMember(int slot) {
+  if (slot >= 0 && slot < kSlots) EndPass(&gArchive.slots[slot]);
+}
+
+#else
+
+bool ArchivesReadable() { return false; }
+bool OpenIssueArchive(int fd, std::string* error) {
+  close(fd);
+  *error = "is not a folder (this bcnews was built without the archive library)";
+  return false;
+}
+void CloseIssueArchive() {}
+bool IssueArchiveOpen() { return false; }
+int OpenArchiveMember(int, const std::string&) { return 6; }
+int ReadArchiveMember(int, void*, size_t, size_t* got) {
+  *got = 0;
+  return 6;
+}
+void CloseArchiveMember(int) {}
+
+#endif

@@ -1,0 +1,298 @@
+// The real program, headless, on an issue read straight from its archive:
+// the forms of archive of the time and of today, the files at the top or
+// inside one folder, with DOS names; damaged, encrypted, oversized and bomb
+// archives. The archives are made here with the archive library's writer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+#if BCNEWS_HAVE_LIBARCHIVE
+#include <archive.h>
+#include <archive_entry.h>
+#endif
+
+namespace {
+
+using Members = std::vector<std::pair<std::string, std::string>>;  // name, bytes
+
+const char* const kIssueFiles[] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
+                                   "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
+                                   "lib.txt",   "printing.txt", "news.gif"};
+
+const char kToFirstArticle[] = "x Enter snap:a Esc Esc";
+const std::string kAccessError = "Path/File access error in module MAINMOD  at address 1A4C:";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper((unsigned char)c));
+  return s;
+}
+
+// The bundled issue's files, each name as spell gives it, inside folder ("" for the top).
+Members IssueMembers(const std::string& folder, std::string (*spell)(std::string)) {
+  Members m;
+  TempFolder none;
+  for (const char* name : kIssueFiles) {
+    std::ifstream in(IssueFolder() + "/" + name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m.push_back({folder + spell(name), bytes});
+  }
+  return m;
+}
+
+std::string AsIs(std::string s) { return s; }
+
+#if BCNEWS_HAVE_LIBARCHIVE
+struct Form {
+  const char* what;
+  int (*format)(archive*);
+  int (*filter)(archive*);  // null: none
+  const char* options;      // for the writer, or null
+};
+
+// Writes the members into an archive file of the form.
+bool WriteArchive(const std::string& path, const Form& form, const Members& members) {
+  archive* a = archive_write_new();
+  form.format(a);
+  if (form.filter) form.filter(a);
+  if (form.options && archive_write_set_options(a, form.options) != ARCHIVE_OK) return false;
+  if (std::string(form.options ? form.options : "").find("encryption") != std::string::npos)
+    archive_write_set_passphrase(a, "secret");
+  if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) return false;
+  bool ok = true;
+  for (const auto& [name, bytes] : members) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, la_int64_t(bytes.size()));
+    ok = ok && archive_write_header(a, e) == ARCHIVE_OK &&
+         archive_write_data(a, bytes.data(), bytes.size()) == la_ssize_t(bytes.size());
+    archive_entry_free(e);
+  }
+  ok = archive_write_close(a) == ARCHIVE_OK && ok;
+  archive_write_free(a);
+  return ok;
+}
+
+const Form kZip = {"zip", archive_write_set_format_zip, nullptr, nullptr};
+const Form kTarGz = {"tar.gz", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr};
+const Form k7z = {"7z", archive_write_set_format_7zip, nullptr, nullptr};
+const Form kTarXz = {"tar.xz", archive_write_set_format_ustar, archive_write_add_filter_xz, nullptr};
+#endif
+
+// An LHA archive of level-0 headers and stored (-lh0-) members, as the DOS
+// archivers wrote it; the archive library only reads this form.
+std::string LhaArchive(const Members& members) {
+  auto crc16 = [](const std::string& s) {
+    uint16_t crc = 0;
+    for (unsigned char c : s) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+  };
+  auto le = [](uint32_t v, int bytes) {
+    std::string s;
+    for (int k = 0; k < bytes; ++k) s += char((v >> (8 * k)) & 0xFF);
+    return s;
+  };
+  std::string out;
+  for (const auto& [name, bytes] : members) {
+    std::string h = "-lh0-" + le(uint32_t(bytes.size()), 4) + le(uint32_t(bytes.size()), 4) +
+                    le(0x1D580000, 4) /* a DOS time in 1994 */ + char(0x20) + char(0) + char(name.size()) + name +
+                    le(crc16(bytes), 2);
+    int sum = 0;
+    for (unsigned char c : h) sum += c;
+    out += char(h.size()) + std::string(1, char(sum & 0xFF)) + h + bytes;
+  }
+  return out + std::string(1, '\0');
+}
+
+// The first article's snapshot of a run on the archive at path.
+struct Outcome {
+  RunResult run;
+  Snapshot first;
+  double seconds = 0;
+};
+Outcome RunOn(const TempFolder& here, const std::string& archivePath, const std::string& keys = kToFirstArticle) {
+  Outcome o;
+  auto start = std::chrono::steady_clock::now();
+  o.run = RunHeadless(here, keys, {archivePath});
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  o.first = ReadSnapshot(here, "a");
+  return o;
+}
+
+#if BCNEWS_HAVE_LIBARCHIVE
+#define SKIP_WITHOUT_ARCHIVES()
+#else
+#define SKIP_WITHOUT_ARCHIVES() GTEST_SKIP() << "built without the archive library (libarchive-dev)"
+#endif
+
+TEST(IssueArchive, EachFormShowsTheIssueAsItsFolderDoes) {
+  SKIP_WITHOUT_ARCHIVES();
+  TempFolder ref;
+  RunResult reference = RunHeadless(ref, "snap:title x Down Enter snap:a Esc Esc", {IssueFolder()});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  struct Case {
+    const char* what;
+    std::string file;  // the archive, made in the test's folder
+    Members members;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"lha, DOS names at the top", "ISSUE.LZH", IssueMembers("", Upper)});
+#if BCNEWS_HAVE_LIBARCHIVE
+  const std::pair<Form, Case> made[] = {
+      {kZip, {"", "issue.zip", IssueMembers("Brightcode/", Upper)}},
+      {kTarGz, {"", "issue.tar.gz", IssueMembers("", AsIs)}},
+      {k7z, {"", "issue.7z", IssueMembers("aug94/", AsIs)}},
+      {kTarXz, {"", "issue.tar.xz", IssueMembers("./", Upper)}},
+  };
+#endif
+  for (const Case& c : cases) {
+    TempFolder here;
+    here.Write(c.file, LhaArchive(c.members));
+    RunResult run = RunHeadless(here, "snap:title x Down Enter snap:a Esc Esc", {here.path() + "/" + c.file});
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
+    for (const char* snap : {"title.pgm", "title.pal", "a.txt", "a.attr"})
+      EXPECT_EQ(here.Read(snap), ref.Read(snap)) << c.what << ": " << snap;
+  }
+#if BCNEWS_HAVE_LIBARCHIVE
+  for (const auto& [form, c] : made) {
+    TempFolder here;
+    ASSERT_TRUE(WriteArchive(here.path() + "/" + c.file, form, c.members)) << form.what;
+    RunResult run = RunHeadless(here, "snap:title x Down Enter snap:a Esc Esc", {c.file});
+    EXPECT_EQ(run.status, 0) << form.what << "\n" << run.err;
+    for (const char* snap : {"title.pgm", "title.pal", "a.txt", "a.attr"})
+      EXPECT_EQ(here.Read(snap), ref.Read(snap)) << form.what << ": " << snap;
+  }
+#endif
+}
+
+#if BCNEWS_HAVE_LIBARCHIVE
+TEST(IssueArchive, TheNameSpelledAsAskedWinsAndOtherFoldersAreNotTheIssues) {
+  struct Case {
+    Members members;
+    std::string shown;  // the first article's first line, or "" for the report of a missing file
+  };
+  const Case cases[] = {
+      {{{"ARRAY.TXT", "upper\r\n"}, {"array.txt", "exact\r\n"}}, "exact"},
+      {{{"Array.txt", "mixed\r\n"}, {"ARRAY.TXT", "upper\r\n"}}, "upper"},
+      {{{"issue/ARRAY.TXT", "inside\r\n"}}, "inside"},
+      {{{"a/array.txt", "one\r\n"}, {"b/readme", "two\r\n"}}, ""},  // two folders: the files are not at the top
+  };
+  for (const Case& c : cases) {
+    TempFolder here;
+    ASSERT_TRUE(WriteArchive(here.path() + "/i.zip", kZip, c.members));
+    Outcome o = RunOn(here, "i.zip");
+    if (c.shown.empty()) {
+      EXPECT_FALSE(o.first.ok);
+      EXPECT_EQ(o.run.status, 1) << o.run.err;
+      EXPECT_EQ(o.run.err.rfind("File not found in module MAINMOD", 0), 0u) << o.run.err;
+      continue;
+    }
+    EXPECT_EQ(o.run.status, 0) << o.run.err;
+    ASSERT_TRUE(o.first.ok) << c.shown;
+    EXPECT_EQ(o.first.Text(3, 1, int(c.shown.size()) + 1), c.shown + " ");
+  }
+}
+
+// A member that cannot be read is an unreadable file: its report when chosen,
+// the other topics unaffected.
+TEST(IssueArchive, DamagedEncryptedAndOversizedMembersAreUnreadableFiles) {
+  const std::string big(size_t(9) << 20, 'x');  // beyond the 8 MiB a member may have
+  struct Case {
+    const char* what;
+    Form form;
+    Members members;
+    bool damage;  // spoil the first member's packed bytes
+  };
+  const Form encrypted = {"zip, encrypted", archive_write_set_format_zip, nullptr, "zip:encryption=zipcrypt"};
+  std::string noise;  // letters that do not pack, so that the damage lands in the packed bytes
+  for (uint32_t k = 0, x = 1; k < 20000; ++k) noise += char('a' + (x = x * 1103515245 + 12345) % 26);
+  const Case cases[] = {
+      {"damaged", kZip, {{"array.txt", noise + "\r\n"}, {"input.txt", "fine\r\n"}}, true},
+      {"encrypted", encrypted, {{"array.txt", "secret\r\n"}, {"input.txt", "fine\r\n"}}, false},
+      {"larger than the bound", kTarGz, {{"array.txt", big}, {"input.txt", "fine\r\n"}}, false},
+  };
+  for (const Case& c : cases) {
+    TempFolder here;
+    std::string path = here.path() + "/i.arc";
+    ASSERT_TRUE(WriteArchive(path, c.form, c.members)) << c.what;
+    if (c.damage) {
+      std::string bytes = here.Read("i.arc");
+      size_t at = bytes.find("array.txt") + 1000;  // into the packed bytes, past the local header
+      for (size_t k = at; k < at + 8 && k < bytes.size(); ++k) bytes[k] = char(~bytes[k]);
+      here.Write("i.arc", bytes);
+    }
+    Outcome o = RunOn(here, "i.arc");
+    EXPECT_EQ(o.run.status, 1) << c.what << "\n" << o.run.err;
+    EXPECT_EQ(o.run.err.rfind(kAccessError, 0), 0u) << c.what << "\n" << o.run.err;
+    EXPECT_LT(o.seconds, 2.0) << c.what;
+    if (c.form.options) continue;  // the writer encrypts every member
+    Outcome other = RunOn(here, "i.arc", "x Down Enter snap:a Esc Esc");
+    EXPECT_EQ(other.run.status, 0) << c.what << "\n" << other.run.err;
+    ASSERT_TRUE(other.first.ok) << c.what;
+    EXPECT_EQ(other.first.Text(3, 1, 5), "fine ") << c.what;
+  }
+}
+
+// Archives that are no issue: one line naming them and status 2, within a second.
+TEST(IssueArchive, BombsTruncatedAndNoArchivesAreRefused) {
+  TempFolder here;
+  Members many;
+  for (int k = 0; k < 5000; ++k) many.push_back({"f" + std::to_string(k), "x"});
+  ASSERT_TRUE(WriteArchive(here.path() + "/many.zip", kZip, many));
+  Members bomb = {{"zeros.bin", std::string(size_t(200) << 20, '\0')}};
+  for (const auto& m : IssueMembers("", AsIs)) bomb.push_back(m);
+  ASSERT_TRUE(WriteArchive(here.path() + "/bomb.tar.gz", kTarGz, bomb));
+  ASSERT_TRUE(WriteArchive(here.path() + "/whole.tar.gz", kTarGz, IssueMembers("", AsIs)));
+  std::string whole = here.Read("whole.tar.gz");
+  here.Write("cut.tar.gz", whole.substr(0, 40));  // cut inside the first member's header
+  here.Write("empty.zip", "");
+  here.Write("text.txt", "not an archive\r\n");
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"many.zip", "holds more than 1000 members"}, {"bomb.tar.gz", "unpacks to more than 64 MiB"},
+      {"cut.tar.gz", "is neither a folder nor an archive"}, {"empty.zip", "is neither a folder nor an archive"},
+      {"text.txt", "is neither a folder nor an archive"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunOn(here, c.file);
+    EXPECT_EQ(o.run.status, 2) << c.file << "\n" << o.run.err;
+    EXPECT_EQ(o.run.err.rfind(std::string("bcnews: ") + c.file + ": " + c.why, 0), 0u) << o.run.err;
+    EXPECT_EQ(std::count(o.run.err.begin(), o.run.err.end(), '\n'), 1) << o.run.err;
+    EXPECT_LT(o.seconds, 1.5) << c.file;
+  }
+}
+
+// An archive cut short after some members: those before the cut are read, the
+// rest are missing files.
+TEST(IssueArchive, ATruncatedArchiveReadsTheMembersBeforeTheCut) {
+  TempFolder here;
+  Members members = {{"array.txt", "first\r\n"}, {"input.txt", std::string(100000, 'y') + "\r\n"}};
+  ASSERT_TRUE(WriteArchive(here.path() + "/whole.tar", {"tar", archive_write_set_format_ustar, nullptr, nullptr},
+                           members));
+  here.Write("cut.tar", here.Read("whole.tar").substr(0, 512 * 3 + 50000));
+  Outcome first = RunOn(here, "cut.tar");
+  EXPECT_EQ(first.run.status, 0) << first.run.err;
+  ASSERT_TRUE(first.first.ok);
+  EXPECT_EQ(first.first.Text(3, 1, 6), "first ");
+  Outcome second = RunOn(here, "cut.tar", "x Down Enter snap:a Esc Esc");
+  EXPECT_EQ(second.run.status, 1) << second.run.err;
+  EXPECT_EQ(second.run.err.rfind(kAccessError, 0), 0u) << second.run.err;
+}
+#endif
+
+}  // namespace

@@ -21,12 +21,10 @@ void RasterCell(uint8_t ch, uint8_t attr, const VgaFont& font, bool blinkVisible
   const Rgb& bg = kTextColours[(attr >> 4) & 7];
   bool hidden = (attr & 0x80) && !blinkVisible;
   const Rgb& fg = hidden ? bg : kTextColours[attr & 15];
-  bool repeat = NinthColumnRepeats(ch);
   for (int y = 0; y < kCellHeight; ++y) {
-    uint8_t bits = font.rows[ch][y];
+    unsigned bits = font.rows[ch][y];
     uint8_t* px = at + size_t(y) * stride;
-    for (int x = 0; x < kGlyphWidth; ++x) Put(px + x * 3, (bits & (0x80 >> x)) ? fg : bg);
-    Put(px + kGlyphWidth * 3, (repeat && (bits & 1)) ? fg : bg);
+    for (int x = 0; x < kGlyphWidth; ++x) Put(px + x * 3, (bits & (0x100u >> x)) ? fg : bg);
   }
 }
 
@@ -37,8 +35,6 @@ bool BlinkVisibleAt(int64_t nanoseconds) {
   if (nanoseconds < 0) phase -= 1;  // whole phases before zero
   return (phase & 1) == 0;
 }
-
-bool NinthColumnRepeats(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
 
 bool TextBlinks(const uint8_t cells[kTextCells * 2]) {
   for (int i = 0; i < kTextCells; ++i)

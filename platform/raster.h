@@ -17,7 +17,7 @@ struct Picture {
   std::vector<uint8_t> rgb;  // width x height pixels row by row, each red, green, blue 0..255
 };
 
-constexpr int kCellWidth = 9;                          // pixels: the glyph's 8 and the ninth column
+constexpr int kCellWidth = kGlyphWidth;                // pixels: 9, the ninth column included
 constexpr int kCellHeight = 16;                        // pixels: the glyph's rows
 constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
@@ -33,9 +33,6 @@ constexpr int64_t kBlinkPhase = int64_t(16 / kRefreshRate * 1e9);     // nanosec
 // Whether blinking cells show their character at this time of the clock.
 bool BlinkVisibleAt(int64_t nanoseconds);
 
-// Characters C0h to DFh (the line-drawing range) repeat their eighth column in
-// the ninth, so that lines join; all others leave it as background.
-bool NinthColumnRepeats(uint8_t ch);
 // Whether any cell of the page has the blink bit (so the picture changes with the phase).
 bool TextBlinks(const uint8_t cells[kTextCells * 2]);
 

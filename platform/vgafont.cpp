@@ -17,6 +17,18 @@
 
 namespace {
 
+constexpr uint16_t kEighthColumn = 0x002;
+constexpr uint16_t kNinthColumn = 0x001;
+
+// Makes the ninth column of every glyph what the line-drawing rule says.
+void ApplyLineDrawingRule(VgaFont* font) {
+  for (int b = 0; b < 256; ++b)
+    for (uint16_t& row : font->rows[b]) {
+      row &= uint16_t(~kNinthColumn);
+      if (NinthColumnRepeats(uint8_t(b)) && (row & kEighthColumn)) row |= kNinthColumn;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // TrueType: the outlines are squares of 100 units on a 1600-unit em, so at 16
 // pixels every square covers one pixel exactly; the threshold only guards
@@ -26,9 +38,9 @@ namespace {
 constexpr int kPixelSize = 16;  // pixels per em, the glyph's height
 constexpr int kInkLevel = 128;  // a grey pixel at or above this is ink
 
-// Copies the rendered glyph into its 8x16 rows; the baseline lies `ascender`
+// Copies the rendered glyph into its 9x16 rows; the baseline lies `ascender`
 // rows below the top.
-void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint8_t rows[kGlyphHeight]) {
+void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint16_t rows[kGlyphHeight]) {
   for (unsigned by = 0; by < bitmap.rows; ++by) {
     int y = ascender - top + int(by);
     if (y < 0 || y >= kGlyphHeight) continue;
@@ -38,7 +50,7 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint8_
       if (x < 0 || x >= kGlyphWidth) continue;
       bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[bx >> 3] >> (7 - (bx & 7))) & 1
                                                           : line[bx] >= kInkLevel;
-      if (ink) rows[y] |= uint8_t(0x80 >> x);
+      if (ink) rows[y] |= uint16_t(0x100 >> x);
     }
   }
 }
@@ -63,6 +75,7 @@ bool RenderFace(FT_Face face, VgaFont* font, std::string* why) {
     const FT_GlyphSlot slot = face->glyph;
     PlaceGlyph(slot->bitmap, slot->bitmap_left, slot->bitmap_top, ascender, font->rows[b]);
   }
+  ApplyLineDrawingRule(font);
   return true;
 }
 #endif
@@ -176,9 +189,14 @@ bool LoadPsfFont(const std::string& path, VgaFont* font, std::string* error) {
     *error = path + ": is cut short";
     return false;
   }
-  std::memcpy(font->rows, bytes.data() + kPsf1Header, sizeof font->rows);
+  const uint8_t* glyphs = bytes.data() + kPsf1Header;
+  for (int b = 0; b < 256; ++b)
+    for (int y = 0; y < kGlyphHeight; ++y) font->rows[b][y] = uint16_t(glyphs[b * kGlyphHeight + y] << 1);
+  ApplyLineDrawingRule(font);
   return true;
 }
+
+bool NinthColumnRepeats(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
 
 const VgaFont* InstalledVgaFont(std::string* error) {
   InstalledFont& s = gInstalled;

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/vgafont.h"
 #include "tests/support/run_program.h"
+#include "tests/window/own_rendering.h"
 #if BCNEWS_HAVE_ZLIB
 #include <zlib.h>
 #endif
@@ -16,23 +18,63 @@ namespace {
 
 bool Installed(const char* path) { return access(path, R_OK) == 0; }
 
+constexpr const char* kVga8TrueTypePath = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf";  // the 8-dot shapes
+
 TEST(VgaFont, TheInstalledTrueTypeFontGivesTheVgaGlyphsInCodePageOrder) {
   if (!Installed(kVgaTrueTypePath)) GTEST_SKIP() << "fonts-pc is not installed";
   VgaFont f;
   std::string error;
   ASSERT_TRUE(LoadTrueTypeFont(kVgaTrueTypePath, &f, &error)) << error;
-  const uint8_t letterA[16] = {0, 0, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0};
+  // Nine columns, bit 8 the leftmost: A's 8x16 shape and a blank ninth column.
+  const uint16_t letterA[16] = {0, 0, 0x20, 0x70, 0xD8, 0x18C, 0x18C, 0x1FC, 0x18C, 0x18C, 0x18C, 0x18C, 0, 0, 0, 0};
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(f.rows['A'][y], letterA[y]) << "row " << y;
-    EXPECT_EQ(f.rows[0xC4][y], y == 7 ? 0xFF : 0) << "row " << y;  // horizontal line
-    EXPECT_EQ(f.rows[0xB3][y], 0x18) << "row " << y;                // vertical line
-    EXPECT_EQ(f.rows[0xDB][y], 0xFF) << "row " << y;                // full block
+    EXPECT_EQ(f.rows[0xC4][y], y == 7 ? 0x1FF : 0) << "row " << y;  // horizontal line, through the ninth column
+    EXPECT_EQ(f.rows[0xB3][y], 0x30) << "row " << y;                 // vertical line
+    EXPECT_EQ(f.rows[0xDB][y], 0x1FF) << "row " << y;                // full block
     EXPECT_EQ(f.rows[0x00][y], 0) << "row " << y;
     EXPECT_EQ(f.rows[0x20][y], 0) << "row " << y;
     EXPECT_EQ(f.rows[0xFF][y], 0) << "row " << y;
   }
-  EXPECT_EQ(f.rows['_'][13], 0xFF);  // the underscore sits below the baseline
+  EXPECT_EQ(f.rows['_'][13], 0x1FE);  // the underscore sits below the baseline
 }
+
+#if BCNEWS_TEST_FREETYPE
+// The VGA draws M, T, V, W, m, v, w and x in its 9-dot modes with alternate
+// shapes of its own; the cells show them as the 9-dot font draws them, and
+// the line-drawing characters run through the ninth column into the next cell.
+TEST(VgaFont, NineDotCellsAreDrawnAsTheNineDotFontDrawsThem) {
+  if (!Installed(kVgaTrueTypePath)) GTEST_SKIP() << "fonts-pc is not installed";
+  VgaFont f;
+  std::string error;
+  ASSERT_TRUE(LoadTrueTypeFont(kVgaTrueTypePath, &f, &error)) << error;
+  const std::string text = "MTVWmvwx\xC4\xDA\xC2" "A";
+  OwnLine own = RenderOwnLine(kVgaTrueTypePath, text);
+  ASSERT_EQ(own.width, int(text.size()) * kCellWidth) << "the font's glyphs are nine pixels apart";
+  uint8_t cells[kTextCells * 2] = {};
+  for (size_t i = 0; i < text.size(); ++i) {
+    cells[(kTextColumns + i) * 2] = uint8_t(text[i]);  // on row 2, white on black
+    cells[(kTextColumns + i) * 2 + 1] = 0x0F;
+  }
+  Picture p;
+  RasterText(cells, f, true, &p);
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int y = 0; y < kCellHeight; ++y)
+      for (int x = 0; x < kCellWidth; ++x) {
+        const uint8_t* px = &p.rgb[(size_t(kCellHeight + y) * kTextWidth + i * kCellWidth + x) * 3];
+        ASSERT_EQ(px[0] == 0xFF, own.At(int(i) * kCellWidth + x, y)) << text[i] << " row " << y << " column " << x;
+      }
+  // These are not the 8-dot shapes.
+  if (Installed(kVga8TrueTypePath)) {
+    VgaFont eight;
+    ASSERT_TRUE(LoadTrueTypeFont(kVga8TrueTypePath, &eight, &error)) << error;
+    for (char c : std::string("MTVWmvwx"))
+      EXPECT_NE(std::memcmp(eight.rows[uint8_t(c)], f.rows[uint8_t(c)], sizeof f.rows[0]), 0) << c;
+    EXPECT_EQ(std::memcmp(eight.rows['A'], f.rows['A'], sizeof f.rows[0]), 0);
+    EXPECT_EQ(std::memcmp(eight.rows[0xC4], f.rows[0xC4], sizeof f.rows[0]), 0);
+  }
+}
+#endif
 
 // A PSF1 font whose glyph b has rows b ^ r, with a header as given.
 std::string PsfBytes(uint8_t rows, size_t glyphs) {
@@ -42,9 +84,14 @@ std::string PsfBytes(uint8_t rows, size_t glyphs) {
   return s;
 }
 
+// The 8-dot rows in the first eight of nine columns; the ninth repeats the
+// eighth for C0h to DFh only.
 void ExpectPatternFont(const VgaFont& f) {
   for (int b = 0; b < 256; ++b)
-    for (int r = 0; r < 16; ++r) ASSERT_EQ(f.rows[b][r], uint8_t(b ^ r)) << b << " " << r;
+    for (int r = 0; r < 16; ++r) {
+      unsigned eight = uint8_t(b ^ r), ninth = b >= 0xC0 && b <= 0xDF ? eight & 1 : 0;
+      ASSERT_EQ(f.rows[b][r], eight << 1 | ninth) << b << " " << r;
+    }
 }
 
 TEST(VgaFont, APsfFontIsReadPlainOrGzipped) {
@@ -102,7 +149,7 @@ TEST(VgaFont, TheInstalledFontIsReadOnceAndTheSameAnswerKept) {
   if (!first) {
     EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
   } else if (Installed(kVgaTrueTypePath)) {
-    EXPECT_EQ(first->rows[0xDB][0], 0xFF);
+    EXPECT_EQ(first->rows[0xDB][0], 0x1FF);
   }
 }
 

@@ -10,9 +10,12 @@
 #include "platform/snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
+#include "tests/window/own_rendering.h"
 
 #if BCNEWS_HAVE_PNG
 #include <png.h>
+
+#include <unistd.h>
 
 #include <cstring>
 
@@ -80,6 +83,29 @@ TEST(PngSnapshot, TheTextPageIsSavedAsTheWindowShowsIt) {
   RasterText(cells, *font, true, &expected);
   EXPECT_TRUE(SamePicture(ReadPng(folder.path() + "/menu.png"), expected));
 }
+
+#if BCNEWS_TEST_FREETYPE
+// The menu's picture is the 9-dot font's own drawing of the menu's cells: its
+// M, T, V, W, m, v, w and x in the VGA's 9-dot shapes, its frames joined.
+TEST(PngSnapshot, TheMenuIsSavedAsTheNineDotFontDrawsIt) {
+  if (access(kVgaTrueTypePath, R_OK) != 0) GTEST_SKIP() << "fonts-pc is not installed";
+  TempFolder folder;
+  RunResult run = RunHeadless(folder, "x snap:menu Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Snapshot menu = ReadSnapshot(folder, "menu");
+  ASSERT_TRUE(menu.ok);
+  ASSERT_NE(menu.Text(3, 5, 71).find("arrow to scroll thru PickList <Tab>"), std::string::npos);
+  uint8_t cells[kTextCells * 2];
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) {
+      cells[(r * kTextColumns + c) * 2] = uint8_t(menu.rows[size_t(r)][size_t(c)]);
+      cells[(r * kTextColumns + c) * 2 + 1] = uint8_t(menu.Attr(r + 1, c + 1));
+    }
+  Picture expected = OwnTextPage(kVgaTrueTypePath, cells);
+  ASSERT_EQ(expected.width, kTextWidth);
+  EXPECT_TRUE(SamePicture(ReadPng(folder.path() + "/menu.png"), expected));
+}
+#endif
 
 TEST(PngSnapshot, TheGraphicsScreenIsSavedAtFourToThree) {
   StartPc();

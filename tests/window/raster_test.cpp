@@ -1,4 +1,4 @@
-// The rasteriser: cells of 9x16 pixels with the ninth-column rule, the
+// The rasteriser: cells of 9x16 pixels, the glyph's nine columns, the
 // sixteen text colours, attribute blink in both phases, and the graphics
 // screen through its palette, also at 4:3.
 #include <gtest/gtest.h>
@@ -37,40 +37,39 @@ struct Page {
   }
 };
 
-// A font in which every glyph but the blank is solid ink, so each pixel of a
-// cell shows plainly whether it is foreground or background.
+// A font in which every glyph but the blank is solid ink in all nine columns,
+// so each pixel of a cell shows plainly whether it is foreground or background.
 VgaFont SolidFont() {
   VgaFont f;
-  std::memset(f.rows, 0xFF, sizeof f.rows);
+  for (auto& glyph : f.rows)
+    for (uint16_t& row : glyph) row = 0x1FF;
   std::memset(f.rows[' '], 0, sizeof f.rows[' ']);
   return f;
 }
 
-TEST(RasterText, TheNinthColumnRepeatsOnlyForTheLineDrawingCharacters) {
-  struct Case {
-    uint8_t ch;
-    bool repeats;
-  } cases[] = {{0xB3, false}, {0xBF, false}, {0xC0, true}, {0xC4, true}, {0xDB, true}, {0xDF, true},
-               {0xE0, false}, {'A', false},  {0xFF, false}};
+// The cell's ninth column is the glyph's: the font's table carries the
+// line-drawing rule.
+TEST(RasterText, TheNinthColumnIsTheGlyphsOwn) {
   VgaFont font = SolidFont();
-  for (const Case& c : cases) {
+  for (uint16_t& row : font.rows['A']) row = 0x1FE;
+  for (uint8_t ch : {uint8_t('A'), uint8_t(0xC4)}) {
     Page page;
-    page.Set(3, 5, c.ch, 0x1E);  // yellow on blue
+    page.Set(3, 5, ch, 0x1E);  // yellow on blue
     Picture p;
     RasterText(page.cells, font, true, &p);
     int x0 = 4 * kCellWidth, y0 = 2 * kCellHeight;
     for (int y = 0; y < kCellHeight; ++y) {
-      EXPECT_EQ(At(p, x0 + 7, y0 + y), Colour(14)) << std::hex << int(c.ch);
-      EXPECT_EQ(At(p, x0 + 8, y0 + y), Colour(c.repeats ? 14 : 1)) << std::hex << int(c.ch) << " row " << y;
+      EXPECT_EQ(At(p, x0 + 7, y0 + y), Colour(14)) << std::hex << int(ch);
+      EXPECT_EQ(At(p, x0 + 8, y0 + y), Colour(ch == 'A' ? 1 : 14)) << std::hex << int(ch) << " row " << y;
+      EXPECT_EQ(At(p, x0 + 9, y0 + y), Colour(0)) << "the next cell: a blank on black";
     }
-    EXPECT_EQ(NinthColumnRepeats(c.ch), c.repeats);
   }
 }
 
 TEST(RasterText, GlyphRowsLandInTheirCellAtTheirColours) {
   VgaFont font;
-  font.rows['x'][0] = 0x80;   // top left pixel
-  font.rows['x'][15] = 0x01;  // bottom right pixel of the eight
+  font.rows['x'][0] = 0x100;  // top left pixel
+  font.rows['x'][15] = 0x002; // bottom right pixel of the eight
   Page page;
   page.Set(25, 80, 'x', 0x06);  // brown on black, the last cell
   page.Set(1, 1, 'x', 0x4F);    // white on red, the first
@@ -81,7 +80,7 @@ TEST(RasterText, GlyphRowsLandInTheirCellAtTheirColours) {
   EXPECT_EQ(At(p, 711, 384), (Pixel{0xAA, 0x55, 0x00}));  // brown is AA5500, not dark yellow
   EXPECT_EQ(At(p, 712, 384), (Pixel{0, 0, 0}));
   EXPECT_EQ(At(p, 718, 399), (Pixel{0xAA, 0x55, 0x00}));
-  EXPECT_EQ(At(p, 719, 399), (Pixel{0, 0, 0}));  // 'x' is no line-drawing character
+  EXPECT_EQ(At(p, 719, 399), (Pixel{0, 0, 0}));  // the ninth column: the glyph leaves it blank
   EXPECT_EQ(At(p, 0, 0), (Pixel{0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(At(p, 1, 0), (Pixel{0xAA, 0, 0}));
   EXPECT_EQ(At(p, 9, 0), (Pixel{0, 0, 0}));  // the next cell: a blank on black

@@ -122,17 +122,29 @@ int ParseOptions(int argc, char** argv, Options* o) {
 constexpr size_t kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
 
 #ifdef BCNEWS_WINDOW_MODULE
-// Opens the window through the window module beside the program, which only
-// this run loads (with SDL2 and what it pulls in).
+// Opens the window through the window module, which only this run loads
+// (with SDL2 and what it pulls in): beside the program in the build tree,
+// else in the module folder of the installation the program stands in.
 std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
   dir = dir.substr(0, dir.find_last_of('/') + 1);
-  std::string path = dir + BCNEWS_WINDOW_MODULE;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = nullptr;
+  std::string path;
+  for (const std::string& folder : {dir, dir + BCNEWS_MODULE_FROM_BIN + "/"}) {
+    path = folder + BCNEWS_WINDOW_MODULE;
+    if (access(path.c_str(), F_OK) != 0) continue;
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      *error = std::string("cannot load the window front-end: ") + dlerror();
+      return nullptr;
+    }
+    break;
+  }
   if (!module) {
-    *error = std::string("cannot load the window front-end: ") + dlerror();
+    *error = "cannot find the window front-end " BCNEWS_WINDOW_MODULE " beside the program or in " + dir +
+             BCNEWS_MODULE_FROM_BIN;
     return nullptr;
   }
   using Open = FrontEnd* (*)(std::string*);
@@ -145,8 +157,6 @@ std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
 }
 #endif
 
-// Reads a key script file of at most kLongestKeyScript bytes; false with the
-// reason when it cannot be read whole (a folder among others).
 bool ReadKeyScriptFile(const std::string& path, std::string* out, std::string* why) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

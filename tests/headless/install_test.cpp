@@ -1,0 +1,108 @@
+// The installed program: an install into a temporary prefix, the installed
+// program run on the installed sample issue and finding its window module,
+// the manual page as man renders it, and the Debian package made by CPack.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Runs a shell command with its output into the folder's file; true when it ends with 0.
+bool RunShell(const TempFolder& folder, const std::string& command, const std::string& output) {
+  return std::system((command + " >" + Quote(folder.path() + "/" + output) + " 2>&1").c_str()) == 0;
+}
+
+TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
+  TempFolder prefix, here;
+  ASSERT_TRUE(RunShell(here, Quote(BCNEWS_CMAKE) + " --install " + Quote(BCNEWS_BUILD_DIR) + " --prefix " +
+                            Quote(prefix.path()),
+                  "install.log"))
+      << here.Read("install.log");
+  const std::string program = prefix.path() + "/bin/bcnews";
+  ASSERT_TRUE(std::filesystem::exists(program));
+  EXPECT_TRUE(prefix.Exists("share/man/man1/bcnews.1"));
+  RunResult run = RunHeadless(here, "x Enter snap:a Esc Esc", {prefix.path() + "/share/bcnews/issue"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The installed program itself, from a folder outside the build tree.
+  std::string cmd = "cd " + Quote(here.path()) + " && " + Quote(program) + " " +
+                    Quote(prefix.path() + "/share/bcnews/issue") +
+                    " --headless --keys 'x Down Enter snap:b Esc Esc' --snap-dir .";
+  ASSERT_TRUE(RunShell(here, cmd, "run.log")) << here.Read("run.log");
+  Snapshot b = ReadSnapshot(here, "b");
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.Text(3, 24, 27), "INPUT  (BACK TO THE BASICS)");
+  EXPECT_TRUE(RunShell(here, Quote(program) + " --version", "version")) << here.Read("version");
+
+  std::string binary = BCNEWS_BINARY;
+  if (!std::filesystem::exists(binary.substr(0, binary.find_last_of('/') + 1) + "bcnews-window.so")) return;
+  // The window module is found where it was installed: the window stays open.
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    execl(program.c_str(), program.c_str(), "--window", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(700'000);
+  int raw = 0;
+  EXPECT_EQ(waitpid(child, &raw, WNOHANG), 0) << "the installed program ended: no window";
+  kill(child, SIGKILL);
+  waitpid(child, &raw, 0);
+}
+
+TEST(Install, TheManualPageRendersWithoutWarnings) {
+  if (!Have("man")) GTEST_SKIP() << "man is not installed";
+  TempFolder here;
+  const std::string page = std::string(BCNEWS_SOURCE_DIR) + "/docs/bcnews.1";
+  ASSERT_TRUE(std::system(("MANWIDTH=80 man --warnings -E UTF-8 -l " + Quote(page) + " >" +
+                           Quote(here.path() + "/out") + " 2>" + Quote(here.path() + "/err"))
+                              .c_str()) == 0)
+      << here.Read("err");
+  EXPECT_EQ(here.Read("err"), "");
+  const std::string out = here.Read("out");
+  for (const char* section : {"SYNOPSIS", "OPTIONS", "KEYS", "EXIT STATUS", "ENVIRONMENT", "FILES", "COLORTERM"})
+    EXPECT_NE(out.find(section), std::string::npos) << section;
+}
+
+TEST(Install, TheDebianPackageDeclaresItsDependencies) {
+  if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
+  TempFolder here;
+  ASSERT_TRUE(RunShell(here, "cd " + Quote(here.path()) + " && " + Quote(BCNEWS_CPACK) + " -G DEB --config " +
+                            Quote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + Quote(here.path()),
+                  "cpack.log"))
+      << here.Read("cpack.log");
+  std::string deb;
+  for (const auto& e : std::filesystem::directory_iterator(here.path()))
+    if (e.path().extension() == ".deb") deb = e.path().string();
+  ASSERT_FALSE(deb.empty()) << here.Read("cpack.log");
+  ASSERT_TRUE(RunShell(here, "dpkg-deb -f " + Quote(deb) + " Package Depends Recommends", "fields"));
+  ASSERT_TRUE(RunShell(here, "dpkg-deb -c " + Quote(deb), "contents"));
+  const std::string fields = here.Read("fields"), contents = here.Read("contents");
+  EXPECT_NE(fields.find("Package: bcnews"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("libc6"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("Recommends: fonts-pc"), std::string::npos) << fields;
+#if BCNEWS_HAVE_LIBARCHIVE
+  EXPECT_NE(fields.find("libarchive13"), std::string::npos) << fields;
+#endif
+  for (const char* file : {"./usr/bin/bcnews", "./usr/share/man/man1/bcnews.1", "./usr/share/bcnews/issue/news.gif"})
+    EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
+}
+
+}  // namespace

@@ -19,9 +19,15 @@ namespace {
 constexpr size_t kRestoreBytes = 512;  // room for every mode's off bytes
 constexpr int kDrainWait = 200;        // milliseconds to wait for the cursor report at the end
 
-// Signals that end the program: the terminal is put back, then the signal
-// takes its course (the handler that was there before, usually the default).
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default action ends the program (the real-time ones too, in
+// InstallHandlers): the terminal is put back, then the signal takes its
+// course (the handler that was there before, usually the default). SIGPIPE is
+// ignored instead: a write to a terminal gone away fails and ends the program.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE, SIGILL,
+                               SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ, SIGSYS, SIGTRAP,
+                               SIGPWR,  SIGIO,   SIGSTKFLT};
+// The faults a program cannot go on after: handled even when found ignored.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Signals with news for the waits, and the stop.
 constexpr int kNewsSignals[] = {SIGWINCH, SIGCONT};
 
@@ -117,8 +123,15 @@ void Handle(int sig, void (*handler)(int), int flags, bool keepIgnored) {
   t.handled[sig] = true;
 }
 
+bool IsFault(int sig) {
+  for (int fault : kFaultSignals)
+    if (sig == fault) return true;
+  return false;
+}
+
 void InstallHandlers() {
-  for (int sig : kEndSignals) Handle(sig, OnEnd, 0, sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL);
+  for (int sig : kEndSignals) Handle(sig, OnEnd, 0, !IsFault(sig));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEnd, 0, true);
   for (int sig : kNewsSignals) Handle(sig, OnNews, SA_RESTART, false);
   Handle(SIGTSTP, OnStop, SA_RESTART, true);
   Handle(SIGPIPE, SIG_IGN, 0, false);

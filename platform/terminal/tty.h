@@ -1,7 +1,7 @@
 // The terminal taken and given back: raw input, the modes switched on (each
 // with the bytes that switch it off), and the signals. Whatever way the
-// program goes (its end, Ctrl+C, a termination or hang-up signal, a crash, a
-// stop with Ctrl+Z) the terminal is put back as it was: the modes off in
+// program goes (its end, Ctrl+C, any signal whose default action ends it, a
+// crash, a stop with Ctrl+Z) the terminal is put back as it was: the modes off in
 // reverse order and the saved terminal settings restored, with writes that
 // are safe inside a signal handler.
 #pragma once

@@ -87,6 +87,9 @@ class WindowFrontEnd : public FrontEnd {
 bool WindowFrontEnd::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Signals take their own course, as in the terminal: a termination ends the
+  // program as a termination (status 143 at a shell), not as a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The graphics driver's shader cache would be a file written by the run.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -3,8 +3,8 @@
 // The screen is drawn by the rasteriser (text 720x400 in 9x16 cells, graphics
 // 320x200 shown at 4:3), scaled by whole numbers to fit the window, black
 // around it. Alt+Enter switches full screen on and off. Closing the window
-// (or an interrupt or termination signal, which SDL turns into the same
-// request) ends the program with status 0, as leaving the menu does.
+// ends the program with status 0, as leaving the menu does; a signal takes
+// its own course (a termination ends the program as one).
 #pragma once
 
 #include <memory>

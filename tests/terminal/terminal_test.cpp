@@ -21,6 +21,7 @@
 
 #include "platform/pc.h"
 #include "platform/terminal/terminal.h"
+#include "tests/support/run_program.h"
 #include "tests/terminal/pty_child.h"
 #include "tests/terminal/vt_model.h"
 
@@ -95,11 +96,25 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
   _exit(status);
 }
 
+// The real program on the bundled issue, in a terminal of a known kind.
+[[noreturn]] void RealProgram() {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  setenv("TERM", "xterm-256color", 1);
+  for (const char* name : {"COLORTERM", "TMUX", "STY"}) unsetenv(name);
+  std::string issue = IssueFolder();
+  execl(BCNEWS_BINARY, BCNEWS_BINARY, issue.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+constexpr char kHalfBlock[] = "\u2580";  // the title picture's cells
+
 class PtyTest : public testing::Test {
  protected:
-  void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c") {
+  void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c",
+             void (*program)() = ChildProgram) {
     if (int64_t(columns) * rows <= 1'000'000) screen_.Resize(columns, rows);  // else the model stays small
-    pid_ = ForkOnPty(columns, rows, ChildProgram, &master_, &slaveName_, &before_);
+    pid_ = ForkOnPty(columns, rows, program, &master_, &slaveName_, &before_);
     ASSERT_GE(pid_, 0);
     // The start-up queries: answered as asked, before anything else.
     ASSERT_TRUE(WaitOutput("\x1b[c")) << "no queries";
@@ -112,6 +127,13 @@ class PtyTest : public testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+  }
+  // Ends the program started, for the next Start in the same test.
+  void Restart() {
+    TearDown();
+    master_ = -1, pid_ = -1, ended_ = false;
+    output_.clear();
+    screen_ = vt::Screen(80, 25);
   }
 
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
@@ -339,12 +361,28 @@ TEST_F(PtyTest, CtrlCEndsAtOnceWithStatus130) {
 TEST_F(PtyTest, EndingSignalsGiveTheTerminalBackAndTakeTheirCourse) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
-    TearDown();
-    master_ = -1, pid_ = -1, ended_ = false;
-    output_.clear();
-    screen_ = vt::Screen(80, 25);
+    Restart();
     Start(80, 25);
     ASSERT_TRUE(WaitText(0, 0, U"ready"));
+    kill(pid_, sig);
+    EXPECT_EQ(WaitEnd(), 128 + sig);
+    ExpectRestored();
+  }
+}
+
+// Every signal whose default action ends a program, sent to the real program
+// at its title picture: the terminal is given back, modes and settings, and
+// the signal ends it. (The faults SIGSEGV, SIGBUS, SIGFPE and SIGILL are left
+// out: a sanitizer's build takes them over to report them.)
+TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,  SIGPROF,
+                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO,    SIGRTMIN,
+                         SIGRTMIN + 1,     SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    Restart();
+    Start(80, 25, "\x1b[?62;22c", RealProgram);
+    ASSERT_TRUE(WaitOutput(kHalfBlock));
     kill(pid_, sig);
     EXPECT_EQ(WaitEnd(), 128 + sig);
     ExpectRestored();

@@ -37,6 +37,10 @@ int64_t lateness = 0;                           // nanoseconds, 0..kLatenessOutl
 void Calibrate() {
   roundsPerTick = 0;
   PcSleepUntil(PcTickStart(PcTicks() + 1));  // the start of the next tick
+  // The rounds of the whole tick that has just begun are counted: to the
+  // start of the tick after the one now kept.
+  uint32_t kept = PcTicks();
+  PcSleepUntil(PcTickStart(kept + 1));
   roundsPerTick = uint32_t(std::lround(1e9 / kTicksPerSecond / kNanosecondsPerRound));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/pc.h"
 #include "screen/delay.h"
 #include "tests/support/test_pc.h"
@@ -32,19 +33,39 @@ TEST(Delay, ZeroReturnsAtOnceWithoutCalibrating) {
   EXPECT_TRUE(fe.trace.empty());
 }
 
-TEST(Delay, TheFirstCountCalibratesFromTheNextTick) {
-  TestFrontEnd& fe = Start();
-  fe.clock = int64_t(kTickNs * 2.5);  // halfway through tick 2
-  Delay(1);
-  EXPECT_GT(RoundsPerTick(), 0u);
-  EXPECT_LT(RoundsPerTick(), 44u * 65536u);  // a unit's rounds fit 16 bits
-  EXPECT_NEAR(double(fe.clock - PcTickStart(3)), kTickNs / 44, 1.0);
-  EXPECT_EQ(fe.trace, std::vector<std::string>{"delay 1"});
+// The first count lines up with the next tick, then calibrates over the
+// whole tick after it, then waits its units: one to two ticks more than its
+// units, from whatever phase of the tick it starts. On the headless
+// front-end's clock, as a headless run sees it.
+TEST(Delay, TheFirstCountCalibratesOverOneToTwoTicksFromAnyPhase) {
+  const int64_t tick = PcTickStart(8) - PcTickStart(7);
+  // Nanoseconds into tick 7: its start, just after, a quarter, half, three
+  // quarters, its last nanosecond.
+  for (int64_t phase : {int64_t(0), int64_t(1), tick / 4, tick / 2, tick * 3 / 4, tick - 1}) {
+    for (uint16_t count : {uint16_t(1), uint16_t(10)}) {
+      HeadlessFrontEnd fe({});
+      PcAttachFrontEnd(&fe);
+      PcReset();
+      ResetDelay();
+      const int64_t start = PcTickStart(7) + phase;
+      PcSleepUntil(start);
+      ASSERT_EQ(PcTicks(), 7u) << phase;
+      Delay(count);
+      const double toNextTick = double(PcTickStart(8) - start);
+      const double first = double(fe.Now() - start);
+      EXPECT_NEAR(first, toNextTick + kTickNs + count * kTickNs / 44, 2.0) << "phase " << phase << ", count " << count;
+      EXPECT_GT(first - count * kTickNs / 44, kTickNs - 2) << phase;
+      EXPECT_LE(first - count * kTickNs / 44, 2 * kTickNs + 2) << phase;
+      EXPECT_GT(RoundsPerTick(), 0u);
+      EXPECT_LT(RoundsPerTick(), 44u * 65536u);  // a unit's rounds fit 16 bits
 
-  // Calibrated: later calls take just their units.
-  int64_t before = fe.clock;
-  Delay(1);
-  EXPECT_NEAR(double(fe.clock - before), kTickNs / 44, 1.0);
+      // Calibrated: later calls take just their units.
+      int64_t before = fe.Now();
+      Delay(count);
+      EXPECT_NEAR(double(fe.Now() - before), count * kTickNs / 44, 1.0) << phase;
+      PcAttachFrontEnd(nullptr);
+    }
+  }
 }
 
 TEST(Delay, FortyFourUnitsLastOneTick) {
@@ -73,7 +94,7 @@ struct LateFrontEnd : TestFrontEnd {
 
 TEST(Delay, OnALateClockDelaysKeepTheirLengthAndAnOutlierTeachesNothing) {
   LateFrontEnd fe;
-  fe.outlier = 16;  // the calibration's pause is 0, the first delay's 1, lengths[i] is pause i + 2
+  fe.outlier = 17;  // the calibration's pauses are 0 and 1, the first delay's 2, lengths[i] is pause i + 3
   PcAttachFrontEnd(&fe);
   PcReset();
   ResetDelay();

@@ -13,7 +13,11 @@ void Reset(KeyDecoder* d) {
   d->state = DecodeState::Ground;
   d->held.clear();
   d->overlong = false;
+  d->alt = false;
 }
+
+// The modifiers an ESC prefix gives the key that follows it.
+int PrefixModifiers(const KeyDecoder& d) { return d.alt ? kAlt : 0; }
 
 void Hold(KeyDecoder* d, char c) {
   if (d->held.size() < kLongestSequence) d->held += c;
@@ -41,7 +45,7 @@ void CompleteCsi(KeyDecoder* d, std::vector<InputEvent>* out) {
   bool start = false, end = false;
   if (!d->overlong) {
     std::vector<InputEvent> keys;
-    ReadCsi(d->held, &keys, &start, &end);
+    ReadCsi(d->held, PrefixModifiers(*d), &keys, &start, &end);
     if (!d->paste) out->insert(out->end(), keys.begin(), keys.end());
     if (start) d->paste = true, d->pasteCr = false;
     if (end) d->paste = false;
@@ -66,6 +70,25 @@ void Escape(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
   switch (b) {
     case '[': d->state = DecodeState::Csi; Hold(d, char(b)); return;
     case 'O': d->state = DecodeState::Ss3; Hold(d, char(b)); return;
+    default: break;
+  }
+  if (d->alt || b == uint8_t(kEsc)) {
+    // ESC ESC: the first is Alt for a sequence that follows at once, else
+    // the Esc key; a third ESC leaves the first alone.
+    bool prefix = !d->alt;
+    Reset(d);
+    if (prefix) {
+      d->state = DecodeState::Escape;
+      d->alt = true;
+      Hold(d, kEsc);
+      return;
+    }
+    if (!d->paste) AppendKey(keys::kEsc, 0, out);
+    Ground(d, uint8_t(kEsc), out);
+    Escape(d, b, out);
+    return;
+  }
+  switch (b) {
     case 'P': case ']': case '_':  // DCS, OSC, APC: the strings terminals answer with
       d->state = DecodeState::String;
       Hold(d, char(b));
@@ -73,11 +96,11 @@ void Escape(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
     default: break;
   }
   Reset(d);
-  if (b == uint8_t(kEsc)) {  // two Escs: the first stands alone
-    if (!d->paste) AppendKey(keys::kEsc, 0, out);
-    Ground(d, b, out);
-  } else if (b < 0x80 && !d->paste) {  // Alt and the key of that character
+  if (b < 0x80 && !d->paste) {  // Alt and the key of that character
     AppendCharacter(b, kAlt, out);
+  } else if (b >= 0xC2 && b <= 0xF4 && !d->paste) {  // Alt and a character the PC has no key for
+    Ground(d, b, out);
+    d->alt = true;
   } else {
     if (!d->paste) AppendKey(keys::kEsc, 0, out);
     Ground(d, b, out);
@@ -89,7 +112,10 @@ void Csi(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
     d->state = DecodeState::Linux;
     return;
   }
-  if (b >= 0x20 && b <= 0x3F) {  // parameters and intermediates
+  if (b == '$' && d->held.find_first_not_of("0123456789", 2) == std::string::npos) {
+    Hold(d, char(b));  // rxvt-unicode's Shift on an editing key: CSI number $, complete
+    CompleteCsi(d, out);
+  } else if (b >= 0x20 && b <= 0x3F) {  // parameters and intermediates
     Hold(d, char(b));
   } else if (b >= 0x40 && b <= 0x7E) {
     Hold(d, char(b));
@@ -101,9 +127,10 @@ void Csi(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
 }
 
 void Linux(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
+  int mods = PrefixModifiers(*d);
   Reset(d);
   if (b >= 'A' && b <= 'E') {
-    if (!d->paste) ReadLinux(char(b), out);
+    if (!d->paste) ReadLinux(char(b), mods, out);
   } else {
     Ground(d, b, out);
   }
@@ -116,9 +143,10 @@ void Ss3(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
   }
   Hold(d, char(b));
   std::string sequence = d->held;
+  int mods = PrefixModifiers(*d);
   Reset(d);
   if (b >= 0x40 && b <= 0x7E) {
-    if (!d->paste) ReadSs3(sequence, out);
+    if (!d->paste) ReadSs3(sequence, mods, out);
   } else {
     Ground(d, b, out);
   }
@@ -147,15 +175,18 @@ void StringEscape(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
 }
 
 void Utf8(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
+  bool alt = d->alt;
   if ((b & 0xC0) != 0x80) {  // a broken character: dropped
-    d->state = DecodeState::Ground;
+    Reset(d);
     Ground(d, b, out);
     return;
   }
   d->utf8Code = d->utf8Code << 6 | (b & 0x3F);
   if (--d->utf8Left > 0) return;
-  d->state = DecodeState::Ground;
-  if (d->utf8Code >= 0x80) Character(d, d->utf8Code, out);  // an overlong form is dropped
+  Reset(d);
+  if (d->utf8Code < 0x80) return;  // an overlong form is dropped
+  if (alt) out->push_back(InputEvent{InputKind::PressOnly, 0, {}});  // Alt and a character: the PC stores nothing
+  else Character(d, d->utf8Code, out);
 }
 
 }  // namespace
@@ -183,7 +214,9 @@ void DecodeTimeout(KeyDecoder* d, std::vector<InputEvent>* out) {
   // introducer's character. Anything longer is an unfinished sequence: dropped.
   DecodeState state = d->state;
   std::string held = d->held;
+  bool alt = d->alt;
   Reset(d);
+  if (alt && state != DecodeState::Utf8 && !d->paste) AppendKey(keys::kEsc, 0, out);  // ESC ESC ...: the first alone
   if (state == DecodeState::Escape) {
     AppendKey(keys::kEsc, 0, out);
     d->paste = false;  // an Esc typed by hand: no paste is going on

@@ -4,7 +4,8 @@
 // When it holds the start of what may be a sequence, the caller waits a short
 // while (kLoneEscapeWait) for more bytes and then calls DecodeTimeout, which
 // settles them: a lone Esc is the Esc key, Esc and one character is Alt with
-// that character's key.
+// that character's key. An ESC followed at once by a whole key's sequence is
+// that key with Alt, as terminals that send Alt as an ESC prefix send it.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,7 @@ struct KeyDecoder {
   DecodeState state = DecodeState::Ground;
   std::string held;         // the sequence so far, ESC included; at most kLongestSequence bytes
   bool overlong = false;    // the sequence outgrew kLongestSequence: it will be dropped
+  bool alt = false;         // an ESC came before the one that starts held: its key is with Alt
   bool paste = false;       // between the bracketed paste's start and end markers
   bool pasteCr = false;     // paste: the last character was a carriage return
   char32_t utf8Code = 0;    // Utf8: the bits gathered so far

@@ -10,6 +10,8 @@ namespace {
 // How a sequence names its key.
 enum class Form : uint8_t {
   Letter,   // CSI or SS3 with this final letter (CSI 1;5A, SS3 P)
+  CsiOnly,  // CSI with this final letter, read before Letter (rxvt-unicode's Shift+arrows)
+  Ss3Only,  // SS3 with this final letter, read before Letter (rxvt-unicode's Ctrl+arrows)
   Tilde,    // CSI number ~ (CSI 5~, CSI 15;2~)
   Linux,    // CSI [ letter, the Linux console's F1..F5
   Kitty,    // CSI number u, the keyboard protocol's functional keys
@@ -38,6 +40,11 @@ constexpr SequenceKey kSequences[] = {
   {Form::Letter, 'M', keys::kPadEnter, 0},  {Form::Letter, 'o', keys::kPadSlash, 0},
   {Form::Letter, 'j', keys::kPadStar, 0},   {Form::Letter, 'm', keys::kPadMinus, 0},
   {Form::Letter, 'k', keys::kPadPlus, 0},
+  // rxvt-unicode: Shift+arrows as CSI a..d, Ctrl+arrows as SS3 a..d.
+  {Form::CsiOnly, 'a', keys::kUp, kShift},  {Form::CsiOnly, 'b', keys::kDown, kShift},
+  {Form::CsiOnly, 'c', keys::kRight, kShift}, {Form::CsiOnly, 'd', keys::kLeft, kShift},
+  {Form::Ss3Only, 'a', keys::kUp, kCtrl},   {Form::Ss3Only, 'b', keys::kDown, kCtrl},
+  {Form::Ss3Only, 'c', keys::kRight, kCtrl}, {Form::Ss3Only, 'd', keys::kLeft, kCtrl},
   // CSI number ~: VT220 editing keys (7 and 8 as some terminals send Home and End)
   // and function keys.
   {Form::Tilde, 1, keys::kHome, 0},   {Form::Tilde, 2, keys::kIns, 0},    {Form::Tilde, 3, keys::kDel, 0},
@@ -79,6 +86,9 @@ constexpr SequenceKey kSequences[] = {
   {Form::Control, 0x1F, {0x0C}, kCtrl},     {Form::Control, 0x7F, keys::kBackspace, 0},
 };
 // clang-format on
+
+// st's Delete and Insert, which share their forms with other sequences.
+constexpr SequenceKey kStDelete{Form::Letter, 'P', keys::kDel, 0}, kStInsert{Form::Letter, 'h', keys::kIns, 0};
 
 const SequenceKey* FindSequence(Form form, int code) {
   for (const SequenceKey& s : kSequences)
@@ -151,10 +161,10 @@ void AppendReply(ReplyKind kind, const CsiParts& p, std::vector<InputEvent>* out
 }
 
 // CSI code;mods:event u, the keyboard protocol's form of every key.
-void ReadKittyKey(const CsiParts& p, std::vector<InputEvent>* out) {
+void ReadKittyKey(const CsiParts& p, int prefixMods, std::vector<InputEvent>* out) {
   int code = p.At(0), parameter = p.At(1), event = p.At(1, 1);
   if (code < 0 || event == 3) return;  // a release
-  int bits = parameter > 0 ? parameter - 1 : 0, mods = PcModifiers(parameter);
+  int bits = parameter > 0 ? parameter - 1 : 0, mods = PcModifiers(parameter) | prefixMods;
   if (const SequenceKey* s = FindSequence(Form::Kitty, code)) {
     if (IsModifierKey(s->key) || s->key.scan == 0) {
       if (event != 2) out->push_back(InputEvent{InputKind::PressOnly, 0, {}});
@@ -201,7 +211,8 @@ void AppendCharacter(char32_t code, int modifiers, std::vector<InputEvent>* out)
   }
 }
 
-void ReadCsi(const std::string& sequence, std::vector<InputEvent>* out, bool* pasteStart, bool* pasteEnd) {
+void ReadCsi(const std::string& sequence, int prefixMods, std::vector<InputEvent>* out, bool* pasteStart,
+             bool* pasteEnd) {
   CsiParts p = SplitCsi(sequence);
   if (p.prefix == '?') {
     if (p.final == 'u' && p.intermediates.empty()) AppendReply(ReplyKind::KeyboardFlags, p, out);
@@ -215,40 +226,49 @@ void ReadCsi(const std::string& sequence, std::vector<InputEvent>* out, bool* pa
     return;
   }
   const SequenceKey* s = nullptr;
-  int mods = PcModifiers(p.At(1));
+  int mods = PcModifiers(p.At(1)) | prefixMods;
   if (p.At(1, 1) == 3) return;  // the keyboard protocol's key release
   switch (p.final) {
     case '~':
       if (p.At(0) == 200) { *pasteStart = true; return; }
       if (p.At(0) == 201) { *pasteEnd = true; return; }
       if (p.At(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
-        if (p.At(2) >= 0) AppendCharacter(char32_t(p.At(2)), PcModifiers(p.At(1)), out);
+        if (p.At(2) >= 0) AppendCharacter(char32_t(p.At(2)), mods, out);
         return;
       }
       s = FindSequence(Form::Tilde, p.At(0));
       break;
+    // rxvt-unicode's editing keys with Shift ($), Ctrl (^) or both (@).
+    case '$': s = FindSequence(Form::Tilde, p.At(0)), mods |= kShift; break;
+    case '^': s = FindSequence(Form::Tilde, p.At(0)), mods |= kCtrl; break;
+    case '@': s = FindSequence(Form::Tilde, p.At(0)), mods |= kCtrl | kShift; break;
     case 'u':
-      ReadKittyKey(p, out);
+      ReadKittyKey(p, prefixMods, out);
       return;
+    case 'h':  // st's Insert: CSI 4 h
+      if (p.count == 1 && p.At(0) == 4) s = &kStInsert;
+      break;
     default:
       if (p.At(0) > 1) return;  // letters take no number but 1 (a cursor report, say)
-      s = FindSequence(Form::Letter, p.final);
+      if (p.final == 'P' && p.count == 0) s = &kStDelete;  // st's Delete; F1 comes as SS3 P or CSI 1;m P
+      else if (!(s = FindSequence(Form::CsiOnly, p.final))) s = FindSequence(Form::Letter, p.final);
       break;
   }
   if (s) AppendKey(s->key, s->mods | mods, out);
 }
 
-void ReadSs3(const std::string& sequence, std::vector<InputEvent>* out) {
+void ReadSs3(const std::string& sequence, int prefixMods, std::vector<InputEvent>* out) {
   // ESC O [modifier digits] letter; some old terminals put the modifier here.
   int parameter = 0;
   for (size_t i = 2; i + 1 < sequence.size(); ++i)
     if (sequence[i] >= '0' && sequence[i] <= '9' && parameter < 1000) parameter = parameter * 10 + sequence[i] - '0';
-  if (const SequenceKey* s = FindSequence(Form::Letter, sequence.back()))
-    AppendKey(s->key, s->mods | PcModifiers(parameter), out);
+  const SequenceKey* s = FindSequence(Form::Ss3Only, sequence.back());
+  if (!s) s = FindSequence(Form::Letter, sequence.back());
+  if (s) AppendKey(s->key, s->mods | PcModifiers(parameter) | prefixMods, out);
 }
 
-void ReadLinux(char letter, std::vector<InputEvent>* out) {
-  if (const SequenceKey* s = FindSequence(Form::Linux, letter)) AppendKey(s->key, s->mods, out);
+void ReadLinux(char letter, int prefixMods, std::vector<InputEvent>* out) {
+  if (const SequenceKey* s = FindSequence(Form::Linux, letter)) AppendKey(s->key, s->mods | prefixMods, out);
 }
 
 void ReadString(const std::string& sequence, std::vector<InputEvent>* out) {

@@ -64,6 +64,15 @@ const std::vector<Case> kCases = {
     {"xterm", "\x1b[Z", {0x0F00}},
     {"xterm", "\x1b[27;5;106~", {0x240A}},  // modifyOtherKeys: Ctrl+J
     {"xterm", "\x1bx\x1bX\x1b\x7f", {0x2D00, 0x2D00, 0x0EF0}},
+    {"alt prefix", "\x1b\x1b[B\x1b\x1bOA\x1b\x1b[6~\x1b\x1b[[A", {0xA000, 0x9800, 0xA100, 0x6800}},
+    {"alt prefix", "\x1b\x1b[1;5B\x1b\x1b[97u", {0xA000, 0x1E00}},  // Alt wins over Ctrl, as on the PC
+    {"alt prefix", "\x1b\x1bx\x1b\x1b\x1b[B", {0x011B, 0x2D00, 0x011B, 0xA000}},
+    {"alt prefix", "\x1b\xc3\xa9\x1b\x1b[E", {kPress, kPress}},  // Alt+é and Alt+pad 5: nothing on the PC
+    {"rxvt", "\x1b[a\x1b[b\x1b[c\x1b[d", {0x48E0, 0x50E0, 0x4DE0, 0x4BE0}},
+    {"rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {0x8DE0, 0x91E0, 0x74E0, 0x73E0}},
+    {"rxvt", "\x1b[5$\x1b[6^\x1b[7@\x1b[3$", {0x49E0, 0x76E0, 0x77E0, 0x53E0}},
+    {"rxvt", "\x1b[7~\x1b[8~", {0x47E0, 0x4FE0}},
+    {"st", "\x1b[P\x1b[4h\x1b[1;2P\x1bOP", {0x53E0, 0x52E0, 0x5400, 0x3B00}},
     {"vt220", "\x1b[1~\x1b[4~\x1b[11~\x1b[14~", {0x47E0, 0x4FE0, 0x3B00, 0x3E00}},
     {"linux", "\x1b[[A\x1b[[C\x1b[[E", {0x3B00, 0x3D00, 0x3F00}},
     {"kitty", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u", {0x011B, 0x1C0D, 0x0F09, 0x0E08}},
@@ -105,7 +114,8 @@ TEST(KeyDecoder, TheWaitSettlesWhatAnEscStarted) {
   };
   const Timed cases[] = {
       {"\x1b", {}, {0x011B}},                // a lone Esc
-      {"\x1b\x1b", {0x011B}, {0x011B}},      // two Escs typed fast: two Escs
+      {"\x1b\x1b", {}, {0x011B, 0x011B}},    // two Escs typed fast: two Escs
+      {"\x1b\x1b[", {}, {0x011B, 0x1AF0}},   // Esc, then Alt+[
       {"\x1b[", {}, {0x1AF0}},               // Alt+[
       {"\x1bO", {}, {0x1800}},               // Alt+O
       {"\x1bP", {}, {0x1900}},               // Alt+P, though it starts a string too

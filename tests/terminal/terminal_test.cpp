@@ -226,6 +226,23 @@ TEST_F(PtyTest, KeysFromTheTerminalReachThePcAndTheScreenFollows) {
   ExpectRestored();
 }
 
+TEST_F(PtyTest, AltSentAsAnEscPrefixIsAltAndRxvtAndStKeysAreTheirKeys) {
+  // What rxvt-unicode sends for Alt+Down, Alt+x and Shift+Up, and st for
+  // Delete, each in a read of its own, as typed.
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  const std::pair<const char*, const char32_t*> keys[] = {
+      {"\x1b\x1b[B", U"A000"}, {"\x1bx", U"2D00"}, {"\x1b[a", U"48E0"}, {"\x1b[P", U"53E0"}};
+  int col = 0;
+  for (const auto& [bytes, word] : keys) {
+    Send(bytes);
+    ASSERT_TRUE(WaitText(2, col, word)) << testing::PrintToString(std::string(bytes));
+    col += 5;
+  }
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
 TEST_F(PtyTest, KeysTypedBeforeTheProgramWaitsAreKept) {
   Start(80, 25, "x\x1b[?62;22cy");
   ASSERT_TRUE(WaitText(2, 0, U"2D78 1579"));

@@ -46,12 +46,19 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
   return ColourDepth::Sixteen;
 }
 
-std::string AbilityQueries() {
-  return "\x1b[?u"                                  // the keyboard protocol's flags
-         "\x1b[?2026$p"                             // synchronized update: a known mode?
-         "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // the graphics protocol: a one-pixel query
-         "\x1b[16t"                                 // the cell's size in pixels
-         "\x1b[c";                                  // primary device attributes (sixel among them), last
+bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {
+  if ((tmux && *tmux) || (sty && *sty)) return true;
+  return term && (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0);
+}
+
+std::string AbilityQueries(bool multiplexer) {
+  std::string queries = "\x1b[?u"        // the keyboard protocol's flags
+                        "\x1b[?2026$p";  // synchronized update: a known mode?
+  // The graphics protocol: a one-pixel query. tmux and GNU screen take an
+  // APC string for a title of their own.
+  if (!multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  return queries + "\x1b[16t"  // the cell's size in pixels
+                   "\x1b[c";   // primary device attributes (sixel among them), last
 }
 
 void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {

@@ -39,12 +39,16 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
 // otherwise. Either string may be null (unset).
 bool DetectEraseKeepsBackground(const char* sty, const char* tmux);
 
+// Whether the program runs inside a terminal multiplexer: TMUX or STY set, or
+// TERM naming screen or tmux. Any of the three may be null (unset).
+bool DetectMultiplexer(const char* tmux, const char* sty, const char* term);
+
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, the graphics protocol, the cell's size in
-// pixels, and last the primary
-// device attributes, which every terminal answers, so that its answer closes
-// the exchange.
-std::string AbilityQueries();
+// synchronized update mode, the graphics protocol (not inside a multiplexer,
+// which would take its string for a title), the cell's size in pixels, and
+// last the primary device attributes, which every terminal answers, so that
+// its answer closes the exchange.
+std::string AbilityQueries(bool multiplexer);
 
 // A terminal's answer to one of the queries, as the key decoder hands it over.
 struct TerminalReply;

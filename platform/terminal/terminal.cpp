@@ -100,7 +100,10 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // queries lands there and the first frame covers it.
   // Autowrap off: a frame never scrolls the screen, even written for a
   // size the terminal has just left or with glyphs drawn two columns wide.
-  bool ok = AddTerminalMode("\x1b[?1049h", "\x1b[?1049l") && AddTerminalMode("\x1b[?25l", "\x1b[?25h") &&
+  // The screen is cleared before it is left: a terminal without an alternate
+  // screen (GNU screen by default, the Linux console) would keep the last
+  // frame, with the shell's prompt mid-screen.
+  bool ok = AddTerminalMode("\x1b[?1049h", "\x1b[H\x1b[2J\x1b[?1049l") && AddTerminalMode("\x1b[?25l", "\x1b[?25h") &&
             AddTerminalMode("\x1b[?7l", "\x1b[?7h") && AddTerminalMode("", "\x1b[0m");
   if (ok) {
     try {
@@ -132,7 +135,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
 }
 
 void TerminalFrontEnd::AskAbilities() {
-  std::string queries = AbilityQueries();
+  std::string queries = AbilityQueries(DetectMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")));
   if (!WriteTerminal(queries.data(), queries.size())) return;
   int64_t end = Now() + kQueryWait;
   while (!abilities_.answered && Now() < end) {

@@ -31,6 +31,27 @@ TEST(TerminalAbilities, TheColourDepthComesFromTheEnvironmentUnlessTheOptionSays
         << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
 }
 
+TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {
+  struct Case {
+    const char *tmux, *sty, *term;
+    bool multiplexer;
+  };
+  const Case cases[] = {
+      {"/tmp/tmux-1000/default,123,0", nullptr, "tmux-256color", true},
+      {nullptr, "4321.pts-1.host", "xterm", true},  // screen passing TERM on
+      {nullptr, nullptr, "screen.xterm-256color", true},
+      {nullptr, nullptr, "tmux", true},
+      {"", "", "xterm-kitty", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    bool multiplexer = DetectMultiplexer(c.tmux, c.sty, c.term);
+    EXPECT_EQ(multiplexer, c.multiplexer) << (c.term ? c.term : "-");
+    EXPECT_EQ(AbilityQueries(multiplexer).find("\x1b_") == std::string::npos, c.multiplexer) << (c.term ? c.term : "-");
+    EXPECT_EQ(AbilityQueries(multiplexer).substr(AbilityQueries(multiplexer).size() - 3), "\x1b[c");
+  }
+}
+
 TerminalAbilities Answered(const std::string& replies) {
   KeyDecoder d;
   std::vector<InputEvent> events;

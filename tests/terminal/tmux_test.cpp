@@ -191,6 +191,24 @@ TEST_F(TmuxTest, AnEightyByTwentyFourPaneShowsTheMenuAndAnArticleWithoutTheirEmp
   ExpectEndedAndRestored(tmux, folder, "0");
 }
 
+TEST_F(TmuxTest, ARunLeavesThePaneTitleAsItWasAndNoFrameBehindWithoutAnAlternateScreen) {
+  TempFolder folder;
+  CopyIssue(folder);
+  ASSERT_EQ(RunHeadless(folder, "Space snap:menu Esc").status, 0);
+  // The program starts once the pane is set up.
+  Tmux tmux(folder, "while [ ! -e go ]; do sleep 0.05; done; sh run.sh", "COLORTERM=truecolor");
+  tmux.Run("set -wg alternate-screen off");
+  tmux.Run("select-pane -t t -T before");
+  folder.Write("go", "");
+  tmux.Keys("Space");
+  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
+  tmux.Keys("Escape");
+  ExpectEndedAndRestored(tmux, folder, "0");
+  EXPECT_EQ(tmux.Run("display -p -t t '#{pane_title}'"), "before\n");
+  std::string pane = tmux.Plain();
+  EXPECT_EQ(pane.find_first_not_of(" \n"), std::string::npos) << pane;
+}
+
 TEST_F(TmuxTest, TheMenuInTheSixteenAndThe256Colours) {
   TempFolder folder;
   CopyIssue(folder);

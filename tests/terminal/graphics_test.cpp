@@ -451,6 +451,7 @@ class PicturePty : public testing::Test {
     int raw = 0;
     Pump([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; });
     ended_ = true;
+    Pump([] { return false; }, 200);  // what it wrote last, up to the terminal's closing
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
 
@@ -507,7 +508,9 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     vt::Screen screen(100, 30);
     screen.Apply(output_.substr(0, erase));
     screen.ClearWrites();
-    screen.Apply(output_.substr(erase));
+    size_t end = output_.rfind("\x1b[2J\x1b[?1049l");  // the screen cleared as the terminal is given back
+    ASSERT_NE(end, std::string::npos);
+    screen.Apply(output_.substr(erase, end - erase));
     EXPECT_EQ(screen.Text(2, 10, 10), U"text again");
     for (int r = 0; r < 30; ++r)
       for (int col = 0; col < 100; ++col) ASSERT_GE(screen.At(r, col).writes, 1) << r << "," << col;

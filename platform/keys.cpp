@@ -174,6 +174,17 @@ constexpr NamedKey kNames[] = {
 };
 // clang-format on
 
+// The letter keys, whose Shift Caps Lock swaps: the rows Q..P, A..L, Z..M.
+bool IsLetterKey(PcKey key) {
+  return !key.grey && ((key.scan >= 0x10 && key.scan <= 0x19) || (key.scan >= 0x1E && key.scan <= 0x26) ||
+                       (key.scan >= 0x2C && key.scan <= 0x32));
+}
+
+// The numeric pad's digit and point keys, whose Shift Num Lock swaps.
+bool IsPadDigitKey(PcKey key) {
+  return !key.grey && key.scan >= 0x47 && key.scan <= 0x53 && key.scan != 0x4A && key.scan != 0x4E;
+}
+
 }  // namespace
 
 uint16_t KeystrokeOf(PcKey key, int modifiers) {
@@ -230,4 +241,16 @@ bool KeyOfName(std::string_view name, PcKey* key) {
 bool IsModifierKey(PcKey key) {
   return !key.grey && (key.scan == 0x2A || key.scan == 0x36 || key.scan == 0x1D ||
                        key.scan == 0x38);
+}
+
+KeyEventResult KeyDown(PcKey key, int modifiers, int locks) {
+  KeyEventResult result;
+  if (key.scan == 0) return result;
+  bool plain = (modifiers & (kCtrl | kAlt)) == 0;
+  if (plain && (locks & kCapsLock) && IsLetterKey(key)) modifiers ^= kShift;
+  if (plain && (locks & kNumLock) && IsPadDigitKey(key)) modifiers ^= kShift;
+  uint16_t word = KeystrokeOf(key, modifiers);
+  result.kind = word ? KeyEventResult::Stroke : KeyEventResult::PressOnly;
+  result.keystroke = word;
+  return result;
 }

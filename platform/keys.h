@@ -52,3 +52,25 @@ bool KeyOfName(std::string_view name, PcKey* key);
 
 // Modifier keys alone: Shift, Ctrl, Alt.
 bool IsModifierKey(PcKey key);
+
+// The lock states a key event comes with.
+enum KeyLock : int {
+  kCapsLock = 1,
+  kNumLock = 2,
+};
+
+// What one key going down (first or repeated) gives the PC.
+struct KeyEventResult {
+  enum Kind {
+    Nothing,    // a key that the PC keyboard does not have
+    Stroke,     // a keystroke word for the queue (and a key press)
+    PressOnly,  // a key press that stores nothing: Shift, Ctrl, Alt, the locks, unstored combinations
+  } kind = Nothing;
+  uint16_t keystroke = 0;  // the word, for Stroke: scan code high, character low
+};
+
+// The key going down with these modifiers and locks, as the keyboard firmware
+// treats it: Caps Lock swaps Shift for the letters, Num Lock swaps it for the
+// numeric pad's digit keys, neither with Ctrl or Alt held. A key of scan 0
+// gives Nothing. The window's and the web page's key events end here.
+KeyEventResult KeyDown(PcKey key, int modifiers, int locks);

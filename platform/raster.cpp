@@ -1,5 +1,8 @@
 #include "platform/raster.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/vga.h"
 
 namespace {
@@ -76,6 +79,35 @@ void ScaleNearest(const Picture& in, int width, int height, Picture* out) {
       to[2] = from[2];
     }
   }
+}
+
+bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out) {
+  bool graphics = PcGraphicsMode();
+  bool changed = !last->shown || graphics != last->graphics;
+  last->shown = true;
+  last->graphics = graphics;
+  if (graphics) {
+    const uint8_t* memory = PcGraphicsMemory();
+    const uint8_t* palette = PcPalette();
+    size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
+    if (!changed && std::equal(memory, memory + count, last->pixels.begin()) &&
+        std::equal(palette, palette + 768, last->palette.begin()))
+      return false;
+    last->pixels.assign(memory, memory + count);
+    last->palette.assign(palette, palette + 768);
+    RasterGraphics(last->pixels.data(), last->palette.data(), out);
+    return true;
+  }
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  if (!changed && std::memcmp(cells, last->cells, sizeof cells) == 0 &&
+      !(last->blinks && blinkVisible != last->blinkVisible))
+    return false;
+  std::memcpy(last->cells, cells, sizeof cells);
+  last->blinks = TextBlinks(cells);
+  last->blinkVisible = blinkVisible;
+  RasterText(cells, font, blinkVisible, out);
+  return true;
 }
 
 bool RasterScreen(Picture* out, std::string* error) {

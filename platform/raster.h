@@ -48,6 +48,24 @@ void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out
 // pixel under its centre.
 void ScaleNearest(const Picture& in, int width, int height, Picture* out);
 
+// The frame a front-end showed last, so that an unchanged screen is neither
+// rastered nor drawn again.
+struct ShownFrame {
+  bool shown = false;                  // a frame was rastered and the fields below hold it
+  bool graphics = false;               // it was the graphics screen
+  uint8_t cells[kTextCells * 2] = {};  // its text page
+  bool blinks = false;                 // some cell of it blinks
+  bool blinkVisible = true;            // the blink phase it was drawn in
+  std::vector<uint8_t> pixels;         // its graphics memory (kGraphicsWidth x kGraphicsHeight)
+  std::vector<uint8_t> palette;        // its palette (768 bytes)
+};
+// Rasters the PC's screen now into out (the text page with RasterText in the
+// given blink phase, or the graphics screen with RasterGraphics) when it
+// differs from the last frame, another screen is shown, or the blink phase of
+// a blinking page turned; then the frame becomes the last. False, with out
+// untouched, when nothing changed.
+bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out);
+
 // The screen that the PC shows now, as the window shows it: the text page at
 // 720x400 (blink in its visible phase) with the installed font, or the
 // graphics screen at 640x480. False, with the reason, for the text page when

@@ -73,14 +73,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* graphicsTexture_ = nullptr;  // kGraphicsWidth x kGraphicsHeight, RGB
   int64_t blinkEpoch_ = 0;             // clock time at which the first blink phase began
 
-  // The last frame presented.
-  bool shown_ = false;                 // a frame was uploaded and the fields below hold it
-  bool graphicsShown_ = false;         // it was the graphics screen
-  uint8_t cells_[kTextCells * 2] = {}; // its text page
-  bool blinks_ = false;                // some cell of it blinks
-  bool blinkVisible_ = true;           // the blink phase it was drawn in
-  std::vector<uint8_t> pixels_;        // its graphics memory (kGraphicsWidth x kGraphicsHeight)
-  std::vector<uint8_t> palette_;       // its palette (768 bytes)
+  ShownFrame frame_;                    // the last frame uploaded
   bool redraw_ = true;                 // the window needs drawing again (exposed, resized)
 };
 
@@ -131,7 +124,7 @@ bool WindowFrontEnd::CreateTextures() {
                                    kTextHeight);
   graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                        kGraphicsWidth, kGraphicsHeight);
-  shown_ = false;
+  frame_.shown = false;
   return textTexture_ && graphicsTexture_;
 }
 
@@ -154,36 +147,12 @@ void WindowFrontEnd::Close() {
 // of a blinking page turned), and draws the window when anything changed.
 void WindowFrontEnd::Present() {
   if (!renderer_) return;
-  bool graphics = PcGraphicsMode();
-  bool changed = !shown_ || graphics != graphicsShown_;
   Picture picture;
-  if (graphics) {
-    const uint8_t* memory = PcGraphicsMemory();
-    const uint8_t* palette = PcPalette();
-    size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
-    if (changed || !std::equal(memory, memory + count, pixels_.begin()) ||
-        !std::equal(palette, palette + 768, palette_.begin())) {
-      pixels_.assign(memory, memory + count);
-      palette_.assign(palette, palette + 768);
-      RasterGraphics(pixels_.data(), palette_.data(), &picture);
-      SDL_UpdateTexture(graphicsTexture_, nullptr, picture.rgb.data(), kGraphicsWidth * 3);
-      changed = true;
-    }
-  } else {
-    uint8_t cells[kTextCells * 2];
-    PcCopyTextPage(cells);
-    bool visible = BlinkVisibleAt(Now() - blinkEpoch_);
-    if (changed || std::memcmp(cells, cells_, sizeof cells) != 0 || (blinks_ && visible != blinkVisible_)) {
-      std::memcpy(cells_, cells, sizeof cells);
-      blinks_ = TextBlinks(cells_);
-      blinkVisible_ = visible;
-      RasterText(cells_, font_, visible, &picture);
-      SDL_UpdateTexture(textTexture_, nullptr, picture.rgb.data(), kTextWidth * 3);
-      changed = true;
-    }
+  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture);
+  if (changed) {
+    SDL_Texture* texture = frame_.graphics ? graphicsTexture_ : textTexture_;
+    SDL_UpdateTexture(texture, nullptr, picture.rgb.data(), picture.width * 3);
   }
-  shown_ = true;
-  graphicsShown_ = graphics;
   if (changed || redraw_) Draw();
 }
 
@@ -192,18 +161,18 @@ void WindowFrontEnd::Draw() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (shown_) {
-    ViewRect r = graphicsShown_ ? PlaceView(kGraphicsViewWidth, kGraphicsViewHeight, w, h)
+  if (frame_.shown) {
+    ViewRect r = frame_.graphics ? PlaceView(kGraphicsViewWidth, kGraphicsViewHeight, w, h)
                                 : PlaceView(kTextViewWidth, kTextViewHeight, w, h);
     SDL_Rect to{r.x, r.y, r.width, r.height};
-    SDL_RenderCopy(renderer_, graphicsShown_ ? graphicsTexture_ : textTexture_, nullptr, &to);
+    SDL_RenderCopy(renderer_, frame_.graphics ? graphicsTexture_ : textTexture_, nullptr, &to);
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;
 }
 
 int64_t WindowFrontEnd::NextBlinkToggle(int64_t now) const {
-  if (!shown_ || graphicsShown_ || !blinks_) return kForever;
+  if (!frame_.shown || frame_.graphics || !frame_.blinks) return kForever;
   int64_t since = now - blinkEpoch_;
   return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
 }
@@ -221,7 +190,7 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       delivered = HandleEvent(event) || delivered;
     int64_t now = Now();
-    bool blinkTurned = NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != blinkVisible_;
+    bool blinkTurned = NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != frame_.blinkVisible;
     if (redraw_ || blinkTurned) Present();
     if (forInput && delivered) return;
     if (now >= deadline) return;
@@ -253,7 +222,7 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
       redraw_ = true;
       return false;
     case SDL_RENDER_TARGETS_RESET:
-      shown_ = false;
+      frame_.shown = false;
       redraw_ = true;
       return false;
     case SDL_KEYDOWN: {

@@ -56,17 +56,6 @@ constexpr ScancodeKey kScancodeKeys[] = {
 };
 // clang-format on
 
-// The letter keys, whose Shift Caps Lock swaps: the rows Q..P, A..L, Z..M.
-bool IsLetterKey(PcKey key) {
-  return !key.grey && ((key.scan >= 0x10 && key.scan <= 0x19) || (key.scan >= 0x1E && key.scan <= 0x26) ||
-                       (key.scan >= 0x2C && key.scan <= 0x32));
-}
-
-// The numeric pad's digit and point keys, whose Shift Num Lock swaps.
-bool IsPadDigitKey(PcKey key) {
-  return !key.grey && key.scan >= 0x47 && key.scan <= 0x53 && key.scan != 0x4A && key.scan != 0x4E;
-}
-
 }  // namespace
 
 PcKey PcKeyOfScancode(SDL_Scancode scancode) {
@@ -84,17 +73,8 @@ int ModifiersOf(uint16_t sdlModifiers) {
 }
 
 KeyEventResult MapKeyEvent(SDL_Scancode scancode, uint16_t sdlModifiers) {
-  KeyEventResult result;
-  PcKey key = PcKeyOfScancode(scancode);
-  if (key.scan == 0) return result;
-  int modifiers = ModifiersOf(sdlModifiers);
-  bool plain = (modifiers & (kCtrl | kAlt)) == 0;
-  if (plain && (sdlModifiers & KMOD_CAPS) && IsLetterKey(key)) modifiers ^= kShift;
-  if (plain && (sdlModifiers & KMOD_NUM) && IsPadDigitKey(key)) modifiers ^= kShift;
-  uint16_t word = KeystrokeOf(key, modifiers);
-  result.kind = word ? KeyEventResult::Stroke : KeyEventResult::PressOnly;
-  result.keystroke = word;
-  return result;
+  int locks = ((sdlModifiers & KMOD_CAPS) ? kCapsLock : 0) | ((sdlModifiers & KMOD_NUM) ? kNumLock : 0);
+  return KeyDown(PcKeyOfScancode(scancode), ModifiersOf(sdlModifiers), locks);
 }
 
 bool IsFullScreenToggle(SDL_Scancode scancode, uint16_t sdlModifiers) {

@@ -10,23 +10,12 @@
 
 #include "platform/keys.h"
 
-// What one key event gives the PC.
-struct KeyEventResult {
-  enum Kind {
-    Nothing,    // a key that the PC keyboard does not have
-    Stroke,     // a keystroke word for the queue (and a key press)
-    PressOnly,  // a key press that stores nothing: Shift, Ctrl, Alt, the locks, unstored combinations
-  } kind = Nothing;
-  uint16_t keystroke = 0;  // the word, for Stroke: scan code high, character low
-};
-
 // The PC key in this place of the keyboard; scan 0 if none.
 PcKey PcKeyOfScancode(SDL_Scancode scancode);
 // SDL's modifier state as kShift, kCtrl and kAlt.
 int ModifiersOf(uint16_t sdlModifiers);
-// A key going down (first or repeated) with SDL's modifier state: Caps Lock
-// swaps Shift for letters, Num Lock swaps it for the numeric pad's digit keys,
-// as the keyboard firmware does.
+// A key going down (first or repeated) with SDL's modifier state and locks,
+// through the PC's key rules (KeyDown).
 KeyEventResult MapKeyEvent(SDL_Scancode scancode, uint16_t sdlModifiers);
 // Alt+Enter, either Enter key: the window's own key for full screen.
 bool IsFullScreenToggle(SDL_Scancode scancode, uint16_t sdlModifiers);

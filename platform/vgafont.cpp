@@ -129,6 +129,13 @@ bool ReadFontFile(const std::string& path, std::vector<uint8_t>* bytes, std::str
 }
 
 // ---------------------------------------------------------------------------
+// The glyph table file: kGlyphTableMark, width, height, the rows.
+
+constexpr char kGlyphTableMark[8] = {'B', 'C', 'G', 'L', 'Y', 'P', 'H', 'S'};
+constexpr size_t kGlyphTableHeader = sizeof kGlyphTableMark + 2;
+constexpr size_t kGlyphTableRows = 256 * kGlyphHeight;  // each two bytes, the low one first
+
+// ---------------------------------------------------------------------------
 // The installed font, read once.
 struct InstalledFont {
   bool tried = false;   // the first call has looked
@@ -197,6 +204,41 @@ bool LoadPsfFont(const std::string& path, VgaFont* font, std::string* error) {
 }
 
 bool NinthColumnRepeats(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+bool WriteGlyphTable(const std::string& path, const VgaFont& font, std::string* error) {
+  std::string bytes(kGlyphTableMark, sizeof kGlyphTableMark);
+  bytes += char(kGlyphWidth);
+  bytes += char(kGlyphHeight);
+  for (const auto& glyph : font.rows)
+    for (uint16_t row : glyph) bytes += {char(row & 0xFF), char(row >> 8)};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) *error = path + ": cannot be written: " + std::strerror(errno);
+  return ok;
+}
+
+bool LoadGlyphTable(const std::string& path, VgaFont* font, std::string* error) {
+  *font = VgaFont();
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadFontFile(path, &bytes, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  if (bytes.size() < kGlyphTableHeader || std::memcmp(bytes.data(), kGlyphTableMark, sizeof kGlyphTableMark) != 0) {
+    *error = path + ": is not a glyph table";
+    return false;
+  }
+  if (bytes[8] != kGlyphWidth || bytes[9] != kGlyphHeight || bytes.size() != kGlyphTableHeader + kGlyphTableRows * 2) {
+    *error = path + ": holds glyphs of another size";
+    return false;
+  }
+  const uint8_t* rows = bytes.data() + kGlyphTableHeader;
+  for (int b = 0; b < 256; ++b)
+    for (int y = 0; y < kGlyphHeight; ++y, rows += 2) font->rows[b][y] = uint16_t(rows[0] | rows[1] << 8);
+  return true;
+}
 
 const VgaFont* InstalledVgaFont(std::string* error) {
   InstalledFont& s = gInstalled;

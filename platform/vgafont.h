@@ -36,6 +36,13 @@ bool LoadTrueTypeFont(const std::string& path, VgaFont* font, std::string* error
 // order, gzipped or plain; the ninth column is added by the line-drawing rule.
 bool LoadPsfFont(const std::string& path, VgaFont* font, std::string* error);
 
+// The glyph table as a file of its own, for a build that cannot read the
+// installed fonts (the web page embeds one): an 8-byte mark, the glyph width
+// and height, then the rows of VgaFont, each two bytes, the low one first.
+// Loading checks the mark, the size and the length.
+bool WriteGlyphTable(const std::string& path, const VgaFont& font, std::string* error);
+bool LoadGlyphTable(const std::string& path, VgaFont* font, std::string* error);
+
 // The final glyph table: the installed font, loaded at the first call and
 // kept; nullptr, with the reason and what to install, if none can be read.
 // Later calls give the same answer without reading again.

@@ -140,6 +140,41 @@ TEST(VgaFont, FontsThatCannotServeAreRefusedWithTheirReason) {
   }
 }
 
+TEST(VgaFont, TheGlyphTableFileGivesBackTheGlyphsAndRefusesOtherFiles) {
+  TempFolder folder;
+  VgaFont f;
+  for (int b = 0; b < 256; ++b)
+    for (int r = 0; r < 16; ++r) f.rows[b][r] = uint16_t((b << 1 ^ r * 37) & 0x1FF);  // all nine columns
+  std::string error, path = folder.path() + "/vga.glyphs";
+  ASSERT_TRUE(WriteGlyphTable(path, f, &error)) << error;
+  VgaFont g;
+  ASSERT_TRUE(LoadGlyphTable(path, &g, &error)) << error;
+  for (int b = 0; b < 256; ++b)
+    for (int r = 0; r < 16; ++r) ASSERT_EQ(g.rows[b][r], f.rows[b][r]) << b << " " << r;
+
+  std::string good = folder.Read("vga.glyphs");
+  std::string otherSize = good;
+  otherSize[9] = 14;
+  folder.Write("short.glyphs", good.substr(0, good.size() - 1));
+  folder.Write("size.glyphs", otherSize);
+  folder.Write("psf.glyphs", PsfBytes(16, 256));
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"missing.glyphs", "No such file"}, {"short.glyphs", "another size"},
+      {"size.glyphs", "another size"},    {"psf.glyphs", "not a glyph table"},
+  };
+  for (const Case& c : cases) {
+    VgaFont h;
+    h.rows['A'][0] = 1;
+    EXPECT_FALSE(LoadGlyphTable(folder.path() + "/" + c.file, &h, &error)) << c.file;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(h.rows['A'][0], 0) << "a refused table leaves no glyphs behind";
+  }
+  EXPECT_FALSE(WriteGlyphTable(folder.path() + "/no/such/folder", f, &error));
+}
+
 TEST(VgaFont, TheInstalledFontIsReadOnceAndTheSameAnswerKept) {
   ResetVgaFont();
   std::string error;

@@ -1,0 +1,112 @@
+#include "platform/web/web.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/raster.h"
+#include "platform/web/webkeys.h"
+
+namespace {
+
+// The page's side, in page.js. A pause of -1 ms lasts until input comes.
+EM_JS(double, WebClock, (), { return performance.now(); });
+EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height), { Module.bcnewsDraw(rgba, width, height); });
+EM_ASYNC_JS(void, WebPause, (double milliseconds, int forInput), {
+  await Module.bcnewsPause(milliseconds, forInput);
+});
+EM_JS(int, WebNextKey, (char* code, int size), { return Module.bcnewsNextKey(code, size); });
+EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
+EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
+
+constexpr int kCodeBytes = 32;        // the longest KeyboardEvent.code of the table and its end
+constexpr int kLocksShift = 3;        // the page packs the modifiers in bits 0..2, the locks above
+constexpr double kNanosecond = 1e-6;  // milliseconds
+constexpr int kStopStatus = 0;        // the page stopped the run to open another issue
+
+class WebFrontEnd : public FrontEnd {
+ public:
+  explicit WebFrontEnd(const VgaFont& font) : font_(font), blinkEpoch_(WebFrontEnd::Now()) {}
+
+  int64_t Now() override { return int64_t(std::llround(WebClock() * 1e6)); }
+  void Present() override;
+  void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
+  void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
+  void Bell() override { WebBell(); }
+  bool IsConsole() override { return true; }
+
+ private:
+  void WaitUntil(int64_t deadline, bool forInput);
+  bool TakeKeys();
+  int64_t NextBlinkToggle(int64_t now) const;
+
+  const VgaFont& font_;
+  int64_t blinkEpoch_;           // clock time at which the first blink phase began
+  ShownFrame frame_;             // the last frame drawn
+  std::vector<uint8_t> rgba_;    // the canvas's pixels, red, green, blue, alpha
+};
+
+// Draws the screen when it differs from the last frame: the text page at
+// 720x400, the graphics screen at 640x480 (its 4:3 shape), as the window's
+// pictures and the snapshots' PNG files show them.
+void WebFrontEnd::Present() {
+  Picture picture;
+  if (!RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture)) return;
+  if (frame_.graphics) {
+    Picture shaped;
+    ScaleNearest(picture, kAspectWidth, kAspectHeight, &shaped);
+    picture = std::move(shaped);
+  }
+  size_t count = size_t(picture.width) * size_t(picture.height);
+  rgba_.resize(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    rgba_[i * 4] = picture.rgb[i * 3];
+    rgba_[i * 4 + 1] = picture.rgb[i * 3 + 1];
+    rgba_[i * 4 + 2] = picture.rgb[i * 3 + 2];
+    rgba_[i * 4 + 3] = 255;
+  }
+  WebDraw(rgba_.data(), picture.width, picture.height);
+}
+
+// Hands the keys the page queued to the PC; true when any reached it.
+bool WebFrontEnd::TakeKeys() {
+  bool delivered = false;
+  char code[kCodeBytes];
+  for (int packed; (packed = WebNextKey(code, kCodeBytes)) >= 0;) {
+    KeyEventResult key = MapWebKey(code, packed & 7, packed >> kLocksShift);
+    if (key.kind == KeyEventResult::Stroke) PcKeyStroke(key.keystroke);
+    if (key.kind == KeyEventResult::PressOnly) PcKeyPressOnly();
+    delivered = delivered || key.kind != KeyEventResult::Nothing;
+  }
+  return delivered;
+}
+
+int64_t WebFrontEnd::NextBlinkToggle(int64_t now) const {
+  if (!frame_.shown || frame_.graphics || !frame_.blinks) return kForever;
+  int64_t since = now - blinkEpoch_;
+  return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
+}
+
+// Waits in the page until the deadline or, for input, until a key reached the
+// PC; blinking text is drawn again at each turn of its phase. A timed pause
+// ends on time (the page finishes its last milliseconds without the browser's
+// timer clamping); a wait for input uses plain timers and key events only.
+void WebFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
+  for (;;) {
+    if (WebStopAsked()) PcEnd(kStopStatus);
+    bool delivered = TakeKeys();
+    int64_t now = Now();
+    if (NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != frame_.blinkVisible) Present();
+    if (forInput && delivered) return;
+    if (now >= deadline) return;
+    int64_t wake = std::min(deadline, NextBlinkToggle(now));
+    WebPause(wake == kForever ? -1.0 : double(wake - now) * kNanosecond, forInput ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> CreateWebFrontEnd(const VgaFont& font) { return std::make_unique<WebFrontEnd>(font); }

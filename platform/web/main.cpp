@@ -2,7 +2,6 @@
 // page's file system (the bundled sample at first, the reader's own files once
 // opened), and again each time the page asks, after the program ended.
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@ namespace {
 
 constexpr char kGlyphTable[] = "/vga.glyphs";  // embedded by the build
 constexpr char kSampleIssue[] = "/issue";      // embedded by the build
+constexpr int kUsageStatus = 2;                // the issue's folder cannot be read
 
 EM_JS(void, WebKeyCodesAre, (const char* codes), { Module.bcnewsKeyCodes(UTF8ToString(codes)); });
 EM_JS(void, WebEnded, (int status, const char* message), { Module.bcnewsEnded(status, UTF8ToString(message)); });
@@ -47,8 +47,8 @@ void ResetProgram() {
 extern "C" EMSCRIPTEN_KEEPALIVE void BcnewsRun(const char* folder) {
   int status = 0;
   std::string message;
-  if (chdir(folder) != 0) {
-    WebEnded(1, (std::string("the issue's folder cannot be opened: ") + folder).c_str());
+  if (!PcOpenIssue(folder, &message)) {
+    WebEnded(kUsageStatus, message.c_str());
     return;
   }
   ResetProgram();

@@ -91,19 +91,21 @@ try {
     expectSame(await driver.readCanvas(page), every, 'title');
   });
 
-  // Two of the issue's files: the second topic's article is missing.
+  // Two of the issue's files, their names in capitals as a DOS disk gives
+  // them: the second topic's article is missing.
   const some = path.join(work, 'some-files');
   fs.rmSync(some, { recursive: true, force: true });
   fs.mkdirSync(some, { recursive: true });
-  for (const f of ['news.gif', 'array.txt']) fs.copyFileSync(path.join(issue, f), path.join(some, f));
+  for (const f of ['news.gif', 'array.txt']) fs.copyFileSync(path.join(issue, f), path.join(some, f.toUpperCase()));
   const report = path.join(work, 'native-report');
   runNative(some, kMissingArticle.replace(' snap:report Enter', ''), report);
   const reportRow = fs.readFileSync(path.join(report, 'exit.txt'), 'utf8').split('\n')
       .findIndex((line) => line.includes('File not found'));
-  await scenario('an issue opened from its files, an article missing: the program\'s report', async (page) => {
-    await openFiles(page, ['news.gif', 'array.txt'].map((f) => path.join(some, f)));
+  await scenario('an issue opened from its files, names in capitals, an article missing: the program\'s report', async (page) => {
+    await openFiles(page, ['NEWS.GIF', 'ARRAY.TXT'].map((f) => path.join(some, f)));
     await driver.waitIdle(page);
     await driver.typeScript(page, kMissingArticle, async (name) => {
+      if (name === 'title') expectSame(await driver.readCanvas(page), every, 'title');
       if (name !== 'report') return;
       // The report as the native run leaves it; below it the page asks for a key, as a terminal does.
       expectSame(await driver.readCanvas(page), report, 'exit', (reportRow + 1) * 16);

@@ -15,7 +15,8 @@ constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
 // Why the program waits for input.
 enum class WaitKind {
-  Poll,      // a poll found the keyboard queue empty; the deadline is short
+  Poll,      // a poll found the keyboard queue empty; the deadline is the next tick when the program
+             // watches the clock, else kForever
   Key,       // blocked until a key is queued
   KeyPress,  // blocked until the next key press
 };

@@ -30,6 +30,7 @@ struct PcState {
   uint8_t crtcCursorLow = 0;                     // register 0Fh of the mono controller
   uint32_t statusReads = 0;                      // reads of 3BAh/3DAh, drive the retrace bits
   int64_t powerOn = 0;                           // clock time of tick 0
+  bool clockRead = false;                        // the program read the clock since its last empty poll
 };
 
 PcState* State() {
@@ -361,13 +362,24 @@ uint32_t PcKeyPressCount() { return State()->keyPresses; }
 
 int PcKeysWaiting() { return int(State()->keyCount); }
 
-int64_t PcNow() { return gFrontEnd ? gFrontEnd->Now() : 0; }
+namespace {
 
-uint32_t PcTicks() {
-  int64_t elapsed = PcNow() - State()->powerOn;
+int64_t ClockNow() { return gFrontEnd ? gFrontEnd->Now() : 0; }
+
+uint32_t TicksAt(int64_t now) {
+  int64_t elapsed = now - State()->powerOn;
   if (elapsed < 0) elapsed = 0;
   return uint32_t(double(elapsed) * kTicksPerSecond / 1e9);
 }
+
+}  // namespace
+
+int64_t PcNow() {
+  State()->clockRead = true;
+  return ClockNow();
+}
+
+uint32_t PcTicks() { return TicksAt(PcNow()); }
 
 int64_t PcTickStart(uint32_t tick) {
   // The first nanosecond at which PcTicks() gives at least this tick.
@@ -382,14 +394,18 @@ void PcSleepUntil(int64_t deadline) {
   while (gFrontEnd->Now() < deadline) gFrontEnd->Sleep(deadline);
 }
 
-namespace {
-constexpr int64_t kPollWait = 100'000'000;  // how long an empty poll may wait for input: 100 ms (input ends it at once)
-}
-
+// Between two empty polls nothing the program can see changes but its keys
+// and its clock, so a poll waits for input until the next tick when the
+// program has read the clock since its last poll, and for input alone when
+// it has not: a program waiting at a poll loop costs no wake-ups.
 void PcIdle() {
   if (!gFrontEnd) return;
   gFrontEnd->Present();
-  gFrontEnd->WaitInput(WaitKind::Poll, gFrontEnd->Now() + kPollWait);
+  PcState& s = *State();
+  int64_t deadline = kForever;
+  if (s.clockRead) deadline = PcTickStart(TicksAt(ClockNow()) + 1);
+  s.clockRead = false;
+  gFrontEnd->WaitInput(WaitKind::Poll, deadline);
 }
 
 void PcWaitForKey() {

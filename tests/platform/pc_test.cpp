@@ -184,6 +184,25 @@ TEST(PcKeyboard, ReadingWaitsThroughTheFrontEnd) {
   EXPECT_THROW(PcKeyboardService(r), PcExit);
 }
 
+// An empty poll waits for input alone, unless the program has read the clock
+// since its last poll: then until the next tick, when what it read changes.
+TEST(PcKeyboard, AnEmptyPollWaitsForInputOrTheNextTickTheProgramWatches) {
+  TestFrontEnd& fe = StartPc();
+  fe.keys = {0x011B, 0x011B, 0x011B, 0x011B};
+  fe.clock = 1'000'000'000;
+  PcIdle();
+  PcTicks();
+  PcIdle();
+  PcIdle();
+  PcPeek(0x40, 0x6C);  // the tick count in the firmware's data
+  PcIdle();
+  ASSERT_EQ(fe.deadlines.size(), 4u);
+  EXPECT_EQ(fe.deadlines[0], kForever);
+  EXPECT_EQ(fe.deadlines[1], PcTickStart(18 + 1));
+  EXPECT_EQ(fe.deadlines[2], kForever);
+  EXPECT_EQ(fe.deadlines[3], PcTickStart(18 + 1));
+}
+
 TEST(PcFiles, ErrorsAreExtendedErrorCodes) {
   TempFolder dir;
   dir.Write("ok.txt", "hello");

@@ -7,8 +7,9 @@ void TestFrontEnd::Sleep(int64_t deadline) {
   if (deadline > clock) clock = deadline;
 }
 
-void TestFrontEnd::WaitInput(WaitKind, int64_t) {
+void TestFrontEnd::WaitInput(WaitKind, int64_t deadline) {
   ++waits;
+  deadlines.push_back(deadline);
   if (keys.empty()) PcEnd(3, "test: no keys left");
   uint32_t k = keys.front();
   keys.pop_front();

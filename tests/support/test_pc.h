@@ -28,6 +28,7 @@ class TestFrontEnd : public FrontEnd {
   int64_t clock = 0;              // virtual nanoseconds
   int presents = 0, bells = 0, waits = 0;
   std::vector<int64_t> sleeps;    // the length of every Sleep, nanoseconds
+  std::vector<int64_t> deadlines; // the deadline of every wait for input
   std::vector<std::string> trace;
 };
 

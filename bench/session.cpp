@@ -70,6 +70,7 @@ void Session::Read() {
       return;
     }
     lastOutput_ = now;
+    if (firstOutput_ < 0) firstOutput_ = now;
     std::string seen = tail_ + std::string(buf, size_t(n));
     Answer(seen);
     for (size_t at = seen.find(kFrameEnd); at != std::string::npos; at = seen.find(kFrameEnd, at + 1))
@@ -115,6 +116,27 @@ void Session::WaitQuiet(int milliseconds) {
     if (quietFor >= int64_t(milliseconds) * 1000000) return;
     usleep(useconds_t((int64_t(milliseconds) * 1000000 - quietFor) / 1000 + 100));
   }
+}
+
+int64_t Session::FirstOutput(int64_t deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (firstOutput_ < 0 && !done_ && MonotonicNs() < deadline) arrived_.wait_for(lock, std::chrono::milliseconds(5));
+  return firstOutput_;
+}
+
+int64_t Session::Runs() const {
+  std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
+  long long onCpu = 0, waiting = 0, runs = -1;
+  schedstat >> onCpu >> waiting >> runs;
+  return runs;
+}
+
+int64_t Session::PeakResident() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;  // in kB
+  return -1;
 }
 
 int64_t Session::CpuTime() const {

@@ -30,6 +30,12 @@ class Session {
   void WaitQuiet(int milliseconds);
   // The CPU time the program has used so far (user and system), nanoseconds.
   int64_t CpuTime() const;
+  // How often the scheduler has run the program so far (each wake-up is one).
+  int64_t Runs() const;
+  // The program's peak resident memory so far, bytes.
+  int64_t PeakResident() const;
+  // The first output's clock reading; -1 when none has come by the deadline.
+  int64_t FirstOutput(int64_t deadline);
   // Ends the program (a termination signal) and waits for it; its exit status.
   int Stop();
   // Waits for the program to end by itself; its exit status.
@@ -47,6 +53,7 @@ class Session {
   std::condition_variable arrived_;
   std::vector<int64_t> frameEnds_;  // clock readings, in order
   int64_t lastOutput_ = 0;          // clock reading of the last output
+  int64_t firstOutput_ = -1;        // clock reading of the first output
   std::string tail_;                // the last bytes seen, for sequences split across reads
   bool done_ = false;               // the program's side of the terminal closed
 };

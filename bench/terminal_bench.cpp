@@ -11,15 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-
+#include "bench/curses_modes.h"
 #include "bench/pty.h"
 #include "bench/report.h"
 #include "bench/screens.h"
@@ -34,17 +31,6 @@ struct Output {
   uint64_t bytes = 0;  // from the first frame's first byte to the last frame's last
   int frames = 0;      // frames that wrote anything
 };
-
-// The curses library's modes for a full-screen program that draws frames:
-// raw keys, no echo, no line-end translation, no cursor, colours.
-void SetUpCurses() {
-  raw();
-  noecho();
-  nonl();
-  curs_set(0);
-  leaveok(stdscr, TRUE);
-  start_color();
-}
 
 // The project's writer, as the terminal front-end drives it: each frame
 // against the one before, the first against nothing.
@@ -78,35 +64,35 @@ int CursesColour(ColourDepth depth, int code) {
   return ansi + (code & 8);
 }
 
-// Puts a frame's cells into the curses library's screen, a row at a time,
-// in colour pairs allocated as they are first met.
+// Puts the cells of a frame that differ from the last one into the curses
+// library's screen, as a user's program hands it only what changed, in
+// colour pairs allocated as they are first met.
 class CursesPainter {
  public:
-  explicit CursesPainter(ColourDepth depth) : depth_(depth), row_(kTextColumns) {}
+  explicit CursesPainter(ColourDepth depth) : depth_(depth) {}
   void Paint(const Frame& f) {
-    for (int r = 0; r < kTextRows; ++r) {
+    for (int r = 0; r < kTextRows; ++r)
       for (int c = 0; c < kTextColumns; ++c) {
         const Cell& cell = f.At(r, c);
+        if (last_.width == f.width && last_.height == f.height && last_.At(r, c) == cell) continue;
         int fg = CursesColour(depth_, ColourCode(depth_, cell.fg));
         int bg = CursesColour(depth_, ColourCode(depth_, cell.bg));
-        auto it = pairs_.find({fg, bg});
-        if (it == pairs_.end()) it = pairs_.emplace(std::make_pair(fg, bg), alloc_pair(fg, bg)).first;
-        int pair = it->second;
+        int pair = alloc_pair(fg, bg);
         wchar_t text[2] = {wchar_t(cell.glyph), 0};
-        setcchar(&row_[size_t(c)], text, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+        cchar_t put;
+        setcchar(&put, text, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+        mvwadd_wch(stdscr, r, c, &put);
       }
-      mvwadd_wchnstr(stdscr, r, 0, row_.data(), kTextColumns);
-    }
+    last_ = f;
   }
 
  private:
   ColourDepth depth_;
-  std::map<std::pair<int, int>, int> pairs_;  // (fg, bg) -> pair number
-  std::vector<cchar_t> row_;
+  Frame last_;
 };
 
-// The reference: the same frames through the curses library, each row of
-// cells put into its screen and the screen refreshed once per frame.
+// The reference: the same frames through the curses library, each frame's
+// changed cells put into its screen and the screen refreshed once per frame.
 Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth, const std::string& capture) {
   CountingPty pty;
   std::string error;
@@ -156,28 +142,25 @@ std::string CapturePath(const char* label, const char* writer, ColourDepth depth
   return Format("%s/%s-%s-%s.bytes", folder, label, writer, depth == ColourDepth::Cube256 ? "256" : "16");
 }
 
-// The reference program for the interactive measures: the curses library
-// on its own terminal shows the first screen of the file, then the next one
-// for each key typed (from the second on, round and round), and marks the end of
-// each frame as the project's front-end does with synchronized update.
-int Peer(const std::string& path) {
-  std::vector<Screen> screens = LoadScreens(path);
-  if (screens.size() < 2) return 1;
-  initscr();
-  SetUpCurses();
-  CursesPainter painter(ColourDepth::Cube256);
-  size_t next = 0;
-  for (;;) {
-    painter.Paint(Compose(screens[next]));
-    wnoutrefresh(stdscr);
-    doupdate();
-    std::fputs("\x1b[?2026l", stdout);
-    std::fflush(stdout);
-    if (getch() == ERR) break;
-    next = next + 1 < screens.size() ? next + 1 : 1;
+// The menu run's screens as the minimal curses program reads them
+// (bench/curses_peer.cpp): 80x25 cells a screen, each as its glyph (4 bytes,
+// little endian), its 256-colour foreground and background and its blink.
+bool SaveCells(const std::string& path, const std::vector<Screen>& screens) {
+  std::string bytes;
+  for (const Screen& s : screens) {
+    Frame f = Compose(s);
+    for (const Cell& c : f.cells) {
+      uint32_t g = uint32_t(c.glyph);
+      bytes += {char(g), char(g >> 8), char(g >> 16), char(g >> 24)};
+      bytes += char(ColourCode(ColourDepth::Cube256, c.fg));
+      bytes += char(ColourCode(ColourDepth::Cube256, c.bg));
+      bytes += char(c.blink);
+    }
   }
-  endwin();
-  return 0;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
 }
 
 // Each run passes the title picture with a key and ends with Esc in the menu.
@@ -193,18 +176,16 @@ std::vector<Scenario> Scenarios() {
 }  // namespace
 
 //   bench_terminal ISSUE_FOLDER            the byte counts, as table rows
-//   bench_terminal record ISSUE_FOLDER OUT the menu run's screens, for the peer
-//   bench_terminal peer SCREENS            the curses reference program
+//   bench_terminal record ISSUE_FOLDER OUT the menu run's screens as cells, for the peer
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   std::string command = argc > 1 ? argv[1] : "";
-  if (command == "peer" && argc == 3) return Peer(argv[2]);
   if (command == "record" && argc == 4) {
     std::vector<Screen> screens = RecordRun(argv[2], Scenarios()[0].keys);
-    return !screens.empty() && SaveScreens(argv[3], screens) ? 0 : 1;
+    return !screens.empty() && SaveCells(argv[3], screens) ? 0 : 1;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER | record ISSUE_FOLDER OUT | peer SCREENS\n");
+    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER | record ISSUE_FOLDER OUT\n");
     return 2;
   }
   std::string issue = argv[1];

@@ -10,6 +10,8 @@
 #if BCNEWS_HAVE_FREETYPE
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include "platform/latelib.h"
 #endif
 #if BCNEWS_HAVE_ZLIB
 #include <zlib.h>
@@ -38,6 +40,28 @@ void ApplyLineDrawingRule(VgaFont* font) {
 constexpr int kPixelSize = 16;  // pixels per em, the glyph's height
 constexpr int kInkLevel = 128;  // a grey pixel at or above this is ink
 
+// The calls of the font renderer, whose library is opened at the first font.
+struct FreeTypeCalls {
+  decltype(&FT_Init_FreeType) initFreeType = nullptr;
+  decltype(&FT_Done_FreeType) doneFreeType = nullptr;
+  decltype(&FT_New_Face) newFace = nullptr;
+  decltype(&FT_Done_Face) doneFace = nullptr;
+  decltype(&FT_Set_Pixel_Sizes) setPixelSizes = nullptr;
+  decltype(&FT_Get_Char_Index) getCharIndex = nullptr;
+  decltype(&FT_Load_Glyph) loadGlyph = nullptr;
+};
+
+bool BindFreeType(FreeTypeCalls* ft, std::string* error) {
+  static LateLibrary library{BCNEWS_FREETYPE_LIBRARY, false, nullptr, ""};
+  return LateBind(&library, "FT_Init_FreeType", &ft->initFreeType, error) &&
+         LateBind(&library, "FT_Done_FreeType", &ft->doneFreeType, error) &&
+         LateBind(&library, "FT_New_Face", &ft->newFace, error) &&
+         LateBind(&library, "FT_Done_Face", &ft->doneFace, error) &&
+         LateBind(&library, "FT_Set_Pixel_Sizes", &ft->setPixelSizes, error) &&
+         LateBind(&library, "FT_Get_Char_Index", &ft->getCharIndex, error) &&
+         LateBind(&library, "FT_Load_Glyph", &ft->loadGlyph, error);
+}
+
 // Copies the rendered glyph into its 9x16 rows; the baseline lies `ascender`
 // rows below the top.
 void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint16_t rows[kGlyphHeight]) {
@@ -55,20 +79,20 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint16
   }
 }
 
-bool RenderFace(FT_Face face, VgaFont* font, std::string* why) {
-  if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) {
+bool RenderFace(const FreeTypeCalls& ft, FT_Face face, VgaFont* font, std::string* why) {
+  if (ft.setPixelSizes(face, 0, kPixelSize) != 0) {
     *why = "cannot be rendered at 16 pixels";
     return false;
   }
   int ascender = int((face->size->metrics.ascender + 32) >> 6);
-  if (FT_Get_Char_Index(face, 'A') == 0) {
+  if (ft.getCharIndex(face, 'A') == 0) {
     *why = "has no glyphs of the code page";
     return false;
   }
   for (int b = 0; b < 256; ++b) {
-    FT_UInt index = FT_Get_Char_Index(face, FT_ULong(kCp437[b]));
+    FT_UInt index = ft.getCharIndex(face, FT_ULong(kCp437[b]));
     if (index == 0) continue;  // the font has no glyph for it: blank
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) {
+    if (ft.loadGlyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) {
       *why = "cannot render the glyph of byte " + std::to_string(b);
       return false;
     }
@@ -151,22 +175,27 @@ bool LoadTrueTypeFont(const std::string& path, VgaFont* font, std::string* error
   *font = VgaFont();
   std::string why;
 #if BCNEWS_HAVE_FREETYPE
+  FreeTypeCalls ft;
+  if (!BindFreeType(&ft, &why)) {
+    *error = path + ": cannot be read: " + why;
+    return false;
+  }
   FT_Library library;
-  if (FT_Init_FreeType(&library) != 0) {
+  if (ft.initFreeType(&library) != 0) {
     *error = "cannot start the font renderer";
     return false;
   }
   FT_Face face;
   bool ok = false;
-  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+  if (ft.newFace(library, path.c_str(), 0, &face) != 0) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     why = f ? "is not a font" : std::strerror(errno);
     if (f) std::fclose(f);
   } else {
-    ok = RenderFace(face, font, &why);
-    FT_Done_Face(face);
+    ok = RenderFace(ft, face, font, &why);
+    ft.doneFace(face);
   }
-  FT_Done_FreeType(library);
+  ft.doneFreeType(library);
   if (ok) return true;
 #else
   why = "cannot be read: this bcnews was built without FreeType";

@@ -28,12 +28,6 @@ const char kTraced[] =
     "truncate,ftruncate,link,linkat,symlink,symlinkat,mknod,mknodat";
 const char* const kWriteFlags[] = {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC"};
 
-std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // A key for the title picture, then each topic in turn and out again: Esc
 // for an article, a key at each wait of a page; Esc in the menu at the end.
 std::string WholeSession() {

@@ -36,12 +36,6 @@ uint8_t ByteOfGlyph(char32_t cp) {
   return it == reverse.end() ? '?' : it->second;
 }
 
-std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -141,6 +135,11 @@ Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name) {
   snap.ok = snap.rows.size() == 25 && snap.attrs.size() == 25;
   for (int r = 0; snap.ok && r < 25; ++r) snap.ok = snap.rows[r].size() == 80 && snap.attrs[r].size() == 80;
   return snap;
+}
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
 std::string IssueFolder() { return std::string(BCNEWS_SOURCE_DIR) + "/issue"; }

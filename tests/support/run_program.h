@@ -63,3 +63,5 @@ Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
 
 // The bundled sample issue's folder in the source tree.
 std::string IssueFolder();
+// The text as one word of a shell command line.
+std::string ShellQuote(const std::string& s);

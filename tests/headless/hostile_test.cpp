@@ -66,7 +66,7 @@ Outcome RunBounded(const TempFolder& folder, const std::string& script, int asUs
   }
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   run.peakKb = usage.ru_maxrss;
-  run.err = folder.Read(".stderr");
+  run.err = WithoutNotes(folder.Read(".stderr"));
   unlink(errPath.c_str());
   return run;
 }

@@ -55,16 +55,19 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   pid_t child = fork();
   if (child == 0) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    int quiet = open("/dev/null", O_WRONLY);
+    int quiet = open("/dev/null", O_WRONLY), err = open((here.path() + "/window.err").c_str(), O_WRONLY | O_CREAT, 0600);
     dup2(quiet, 1);
+    dup2(err, 2);
     execl(program.c_str(), program.c_str(), "--window", static_cast<char*>(nullptr));
     _exit(127);
   }
   usleep(700'000);
   int raw = 0;
-  EXPECT_EQ(waitpid(child, &raw, WNOHANG), 0) << "the installed program ended: no window";
-  kill(child, SIGKILL);
-  waitpid(child, &raw, 0);
+  bool ended = waitpid(child, &raw, WNOHANG) == child;
+  if (!ended) kill(child, SIGKILL), waitpid(child, &raw, 0);
+  const std::string err = here.Read("window.err");
+  if (ended && err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font installed: " << err;
+  EXPECT_FALSE(ended) << "the installed program ended: no window: " << err;
 }
 
 TEST(Install, TheManualPageRendersWithoutWarnings) {

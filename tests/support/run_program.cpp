@@ -86,6 +86,16 @@ PcExit EndOf(const std::function<void()>& f) {
   return PcExit{-1, ""};
 }
 
+std::string WithoutNotes(const std::string& err) {
+  const std::string note = "bcnews: snapshots go without PNG pictures";
+  std::istringstream lines(err);
+  std::string kept, line;
+  while (std::getline(lines, line))
+    if (line.rfind(note, 0) != 0) kept += line + "\n";
+  if (!err.empty() && err.back() != '\n' && !kept.empty()) kept.pop_back();
+  return kept;
+}
+
 RunResult RunHeadless(const TempFolder& folder, const std::string& script,
                       const std::vector<std::string>& extra) {
   std::string cmd = "cd " + ShellQuote(folder.path()) + " && " + ShellQuote(BCNEWS_BINARY) +
@@ -98,7 +108,7 @@ RunResult RunHeadless(const TempFolder& folder, const std::string& script,
   RunResult r;
   if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
-  r.err = Slurp(errPath);
+  r.err = WithoutNotes(Slurp(errPath));
   r.out = Slurp(outPath);
   std::remove(errPath.c_str());
   std::remove(outPath.c_str());

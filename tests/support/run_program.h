@@ -46,6 +46,10 @@ struct RunResult {
   std::string out;          // standard output
 };
 
+// The program's standard error without its notes that concern no test: that
+// snapshots go without PNG pictures where no VGA font is installed.
+std::string WithoutNotes(const std::string& err);
+
 // Runs bcnews --headless --keys SCRIPT --snap-dir FOLDER [extra...] in the folder.
 RunResult RunHeadless(const TempFolder& folder, const std::string& script,
                       const std::vector<std::string>& extra = {});

@@ -14,6 +14,7 @@
 #include <archive_entry.h>
 #endif
 
+#if BCNEWS_HAVE_LIBARCHIVE
 namespace {
 
 constexpr int kSlots = 8;
@@ -43,8 +44,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   }
   return true;
 }
-
-#if BCNEWS_HAVE_LIBARCHIVE
 
 struct Member {
   std::string name;      // as MemberName gives it
@@ -198,13 +197,7 @@ const Member* Find(const std::string& name) {
   return found;
 }
 
-#endif
-
 }  // namespace
-
-#if BCNEWS_HAVE_LIBARCHIVE
-
-bool ArchivesReadable() { return true; }
 
 bool OpenIssueArchive(int fd, std::string* error) {
   CloseIssueArchive();
@@ -304,7 +297,6 @@ void CloseArchiveMember(int slot) {
 
 #else
 
-bool ArchivesReadable() { return false; }
 bool OpenIssueArchive(int fd, std::string* error) {
   close(fd);
   *error = "is not a folder (this bcnews was built without the archive library)";

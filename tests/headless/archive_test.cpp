@@ -47,7 +47,7 @@ Members IssueMembers(const std::string& folder, std::string (*spell)(std::string
   return m;
 }
 
-std::string AsIs(std::string s) { return s; }
+[[maybe_unused]] std::string AsIs(std::string s) { return s; }
 
 #if BCNEWS_HAVE_LIBARCHIVE
 struct Form {
@@ -122,7 +122,7 @@ struct Outcome {
   Snapshot first;
   double seconds = 0;
 };
-Outcome RunOn(const TempFolder& here, const std::string& archivePath, const std::string& keys = kToFirstArticle) {
+[[maybe_unused]] Outcome RunOn(const TempFolder& here, const std::string& archivePath, const std::string& keys = kToFirstArticle) {
   Outcome o;
   auto start = std::chrono::steady_clock::now();
   o.run = RunHeadless(here, keys, {archivePath});

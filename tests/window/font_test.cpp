@@ -135,7 +135,12 @@ TEST(VgaFont, FontsThatCannotServeAreRefusedWithTheirReason) {
     bool ok = c.trueType ? LoadTrueTypeFont(path, &f, &error) : LoadPsfFont(path, &f, &error);
     EXPECT_FALSE(ok) << c.file;
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+#if BCNEWS_HAVE_FREETYPE
+    const char* reason = c.reason;
+#else
+    const char* reason = c.trueType ? "built without FreeType" : c.reason;
+#endif
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
     EXPECT_EQ(f.rows['A'][0], 0) << "a refused font leaves no glyphs behind";
   }
 }

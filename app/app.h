@@ -10,3 +10,5 @@ void ShowWindowsPage();
 void ShowWantedPage();
 void ShowAboutPage();
 void ShowTitlePicture();
+// The title picture on the graphics screen, as ShowTitlePicture shows it, without the wait.
+void DrawTitlePicture();

@@ -37,17 +37,6 @@ void StoreLine(int16_t k, std::string line) {
   gBytesHeld = held;
 }
 
-void ReadArticle(const std::string& fileName) {
-  OpenText(fileName);
-  int16_t k = 1;
-  while (k <= kArticleRoom && !AtEnd()) {
-    StoreLine(k, ReadLine());
-    ++k;
-  }
-  gView.lineCount = int16_t(k - 1);
-  CloseText();
-}
-
 void DrawView() {
   ClearView();
   for (int16_t i = gView.topLine; i <= gView.bottomLine; ++i) PrintLine(ArticleLines[i]);
@@ -89,6 +78,17 @@ void ActOnKey(const std::string& key) {
 }  // namespace
 
 const ArticleViewState& ArticleView() { return gView; }
+
+void ReadArticle(const std::string& fileName) {
+  OpenText(fileName);
+  int16_t k = 1;
+  while (k <= kArticleRoom && !AtEnd()) {
+    StoreLine(k, ReadLine());
+    ++k;
+  }
+  gView.lineCount = int16_t(k - 1);
+  CloseText();
+}
 
 void ResetArticleViewer() {
   for (std::string& line : ArticleLines) line.clear();

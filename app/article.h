@@ -21,5 +21,8 @@ struct ArticleViewState {
 };
 
 const ArticleViewState& ArticleView();
+// Reads the article file into ArticleLines as the viewer does before it shows
+// it; a failure ends the program with the error report (PcExit).
+void ReadArticle(const std::string& fileName);
 // Empties ArticleLines and the view's record; for tests.
 void ResetArticleViewer();

@@ -3,6 +3,8 @@
 //   bcnews [ISSUE]                       in the terminal (standard input and output)
 //   bcnews [ISSUE] --window              in a window
 //   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
+//   bcnews [ISSUE] --export-html DIR [--force]   the issue as a web archive in DIR
+//   bcnews [ISSUE] --text                        the issue as text on standard output
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +12,11 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/app.h"
+#include "app/export_html.h"
+#include "app/issuetext.h"
 #include "platform/frontend.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
@@ -28,6 +33,7 @@ constexpr int kUsageStatus = 2;
 const char kUsage[] =
     "usage: bcnews [ISSUE] [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
     "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
+    "       bcnews [ISSUE] --export-html DIR [--force] | --text\n"
     "       bcnews --help | --version\n";
 
 const char kHelp[] =
@@ -43,6 +49,9 @@ const char kHelp[] =
     "    --keys-file FILE   the key script from a file\n"
     "    --snap-dir DIR     where snapshots go (and exit.* at the end)\n"
     "    --trace FILE       a line per event of the run\n"
+    "  --export-html DIR    write the issue as a web archive into DIR (created if\n"
+    "                       missing; one that holds files only with --force)\n"
+    "  --text               print the issue as text on standard output\n"
     "  --help               this text\n"
     "  --version            the program's name and version\n"
     "\n"
@@ -51,11 +60,13 @@ const char kHelp[] =
     "The manual page bcnews(1) tells more.\n";
 
 struct Options {
-  enum Mode { Terminal, Window, Headless } mode = Terminal;
+  enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
   std::string issue, keys, keysFile, snapDir, trace;
+  std::string exportFolder;   // --export-html's folder
   bool haveIssue = false;
   bool endOfOptions = false;  // after "--" every argument is the issue
   bool haveKeys = false;
+  bool force = false;        // --export-html may write over the files of its names in a folder that holds files
   TerminalOptions terminal;
 };
 
@@ -82,6 +93,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
     if (a == "--headless") o->mode = Options::Headless;
     else if (a == "--window") o->mode = Options::Window;
     else if (a == "--terminal") o->mode = Options::Terminal;
+    else if (a == "--text") o->mode = Options::Text;
+    else if (a == "--force") o->force = true;
+    else if (a == "--export-html") {
+      if (!value(&o->exportFolder)) return Usage("--export-html needs a folder");
+      o->mode = Options::ExportHtml;
+    }
     else if (a == "--keys") {
       if (!value(&o->keys)) return Usage("--keys needs a script");
       o->haveKeys = true;
@@ -116,6 +133,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
   if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
     return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
+  if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
   return -1;
 }
 
@@ -183,6 +201,29 @@ bool ReadKeyScriptFile(const std::string& path, std::string* out, std::string* w
   return true;
 }
 
+// --text and --export-html: the issue read through the PC's file services,
+// with no front-end, so that an article's failure ends only its own read.
+int WriteIssue(const Options& options) {
+  PcAttachFrontEnd(nullptr);
+  PcReset();
+  if (options.mode == Options::Text) {
+    int status = PrintIssueText(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "bcnews: cannot write the text to standard output\n");
+      return 1;
+    }
+    return status;
+  }
+  std::vector<std::string> reports;
+  std::string error;
+  if (!ExportHtml(options.exportFolder, options.force, &reports, &error)) {
+    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& report : reports) std::fprintf(stderr, "bcnews: %s\n", report.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +235,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bcnews: %s\n", error.c_str());
     return kUsageStatus;
   }
+  if (options.mode == Options::Text || options.mode == Options::ExportHtml) return WriteIssue(options);
 
   std::unique_ptr<FrontEnd> frontEnd;
   HeadlessFrontEnd* headless = nullptr;

@@ -24,7 +24,7 @@ constexpr int16_t kChangePalette = 0;
 
 }  // namespace
 
-void ShowTitlePicture() {
+void DrawTitlePicture() {
   char fileName[9];
   std::memcpy(fileName, "news.gif", 8);
   fileName[8] = 0;
@@ -39,7 +39,10 @@ void ShowTitlePicture() {
                            &colourCount);
   ::operator delete(workArea, kWorkAlignment);
   (void)result;  // not examined: a missing or bad picture leaves the screen blank
+}
 
+void ShowTitlePicture() {
+  DrawTitlePicture();
   ReadOneKey();
   SetTextScreen();
 }

@@ -111,6 +111,43 @@ bool ControlByte(uint8_t ch, const Band& band) {
   }
 }
 
+// PrintLine's rules on rows of their own: a view that starts at row 0 and
+// grows downwards as far as the line needs, so that nothing scrolls.
+struct RowsModel {
+  std::vector<std::string> rows{std::string(kLastColumn, ' ')};  // the view's rows, 80 cells each
+  size_t row = 0;            // cursor row, 0..rows.size() - 1
+  int column = 1;            // cursor column, 1..80
+  bool wrapPending = false;  // as ConsoleState's
+
+  void MoveTo(size_t r, int c) {
+    while (rows.size() <= r) rows.emplace_back(kLastColumn, ' ');
+    row = r;
+    column = c;
+    wrapPending = false;
+  }
+  void Write(uint8_t ch) {
+    if (wrapPending) MoveTo(row + 1, 1);
+    rows[row][size_t(column - 1)] = char(ch);
+    if (column == kLastColumn) wrapPending = true;
+    else ++column;
+  }
+  // Pre: as ControlByte's.
+  bool Control(uint8_t ch) {
+    switch (ch) {
+      case 7: return true;
+      case 9: do Write(' '); while (!wrapPending && (column - 1) % kTabWidth != 0); return true;
+      case 10: case 13: MoveTo(row + 1, 1); return true;
+      case 11: MoveTo(0, 1); return true;
+      case 12: rows.assign(1, std::string(kLastColumn, ' ')); MoveTo(0, 1); return true;
+      case 28: if (column < kLastColumn) MoveTo(row, column + 1); return true;
+      case 29: if (column > 1) MoveTo(row, column - 1); return true;
+      case 30: if (row > 0) MoveTo(row - 1, column); return true;
+      case 31: MoveTo(row + 1, column); return true;
+      default: return false;
+    }
+  }
+};
+
 int16_t RowWithin(int16_t row) { return row < 1 ? 1 : row > kLastRow ? kLastRow : row; }
 
 }  // namespace
@@ -161,6 +198,14 @@ void PrintLine(const std::string& s) {
   for (size_t i = from; i < s.size(); ++i)
     if (!ControlByte(uint8_t(s[i]), band)) WriteChar(uint8_t(s[i]), band);
   NextRow(band);
+}
+
+std::vector<std::string> PrintedRows(const std::string& s) {
+  RowsModel model;
+  for (char c : s)
+    if (!model.Control(uint8_t(c))) model.Write(uint8_t(c));
+  for (std::string& row : model.rows) row.erase(row.find_last_not_of(' ') + 1);
+  return model.rows;
 }
 
 void SetGraphicsScreen() {

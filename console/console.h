@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/errorreport.h"
 
@@ -49,6 +50,10 @@ void ResetView();   // the view becomes rows 1 to 25; the cursor stays
 // 10 and 13 line end, 11 cursor home, 12 clear the view, 28..31 cursor right,
 // left, up, down (each stops at the view's edge; none scrolls).
 void PrintLine(const std::string& s);
+// The rows that PrintLine fills when it prints s from column 1 of the first
+// row of a blank view tall enough for all of them: each row's 80 cells as
+// code page 437 bytes, trailing blanks dropped. The bell sounds nothing here.
+std::vector<std::string> PrintedRows(const std::string& s);
 
 // ---------------------------------------------------------------------------
 // Keys.

@@ -40,3 +40,11 @@ size_t Cp437ToUtf8(uint8_t byte, char out[4]) {
   out[2] = char(0x80 | (cp & 0x3F));
   return 3;
 }
+
+std::string Cp437StringToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  char utf8[4];
+  for (char b : bytes) out.append(utf8, Cp437ToUtf8(uint8_t(b), utf8));
+  return out;
+}

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern const char32_t kCp437[256];  // every code point lies below U+10000
 
 // The UTF-8 bytes of a byte's glyph; returns their count (1 to 3).
 size_t Cp437ToUtf8(uint8_t byte, char out[4]);
+// The UTF-8 text of code page 437 bytes, glyph by glyph.
+std::string Cp437StringToUtf8(const std::string& bytes);

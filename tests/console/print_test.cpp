@@ -202,3 +202,32 @@ TEST_F(Print, ScreenSwitches) {
 }
 
 }  // namespace
+
+// The rows of a line as PrintedRows lays them out are the rows PrintLine
+// fills on the screen, printed from the top of a blank view.
+TEST_F(Print, PrintedRowsAreTheRowsPrintLineFills) {
+  const std::string cases[] = {
+      "",
+      "plain words",
+      "\tone\ttab\t\tand two",
+      std::string(79, '.') + "\tx",
+      std::string(80, 'a'),
+      std::string(81, 'b') + "\t" + std::string(90, 'c'),
+      "a\x07" "b\rc\nd\n",
+      "ab\x0b" "X\x1c\x1c" "Y\x1f\x1f" "Z\x1e\x1dW\x1d\x1d\x1d",
+      "gone\x0c" "kept\x01\x08\x0e\x1b\x7f\xb3\xff",
+      "\x1e\x1d\x1c\x1f",
+  };
+  for (const std::string& s : cases) {
+    ResetView();
+    SetColour(7, 0);
+    ClearView();
+    PrintLine(s);
+    std::vector<std::string> rows = PrintedRows(s);
+    ASSERT_LT(rows.size(), size_t(kTextRows)) << s;
+    for (int r = 1; r <= kTextRows; ++r) {
+      std::string want = size_t(r) <= rows.size() ? rows[size_t(r - 1)] : "";
+      EXPECT_EQ(RowText(r), Padded(want)) << "row " << r << " of " << s;
+    }
+  }
+}

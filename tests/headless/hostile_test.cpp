@@ -78,14 +78,6 @@ void ExpectBounded(const Outcome& run, const std::string& what) {
 
 // ---------------------------------------------------------------------------
 // The issue's folder.
-const char* const kIssueFiles[] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
-                                   "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
-                                   "lib.txt",   "printing.txt", "news.gif"};
-
-void CopyIssue(const TempFolder& folder, const std::string& except) {
-  for (const char* f : kIssueFiles)
-    if (except != f) folder.CopyIn(IssueFolder() + "/" + f, f);
-}
 
 // The article replaced: the fifth topic's. The script: a key for the title
 // picture, four Downs and Enter in the menu.
@@ -168,7 +160,7 @@ TEST(HostileArticle, WhatIsNoArticleEndsWithTheReportThatFitsIt) {
   };
   for (const ReportCase& c : cases) {
     TempFolder folder;
-    CopyIssue(folder, kArticle);
+    CopySampleIssue(folder, kArticle);
     c.make(folder);
     Outcome run = RunBounded(folder, kToArticle + "snap:view Esc Esc");
     ExpectBounded(run, c.what);
@@ -183,7 +175,7 @@ TEST(HostileArticle, WhatIsNoArticleEndsWithTheReportThatFitsIt) {
 
 TEST(HostileArticle, AFileLockedByAnotherProgramIsPermissionDenied) {
   TempFolder folder;
-  CopyIssue(folder, "");
+  CopySampleIssue(folder);
   // This test is the other program: it holds a write lock on the whole file.
   int fd = open((folder.path() + "/" + kArticle).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -200,7 +192,7 @@ TEST(HostileArticle, AFileLockedByAnotherProgramIsPermissionDenied) {
 
 TEST(HostileArticle, AnUnreadableFileIsAnAccessError) {
   TempFolder folder;
-  CopyIssue(folder, "");
+  CopySampleIssue(folder);
   ASSERT_EQ(chmod((folder.path() + "/" + kArticle).c_str(), 0), 0);
   // Root reads a file of mode 000 all the same: then the program runs as nobody.
   const int nobody = 65534;
@@ -227,7 +219,7 @@ TEST(HostileArticle, BinaryGarbageIsShownInsideTheViewAndTheMenuFollows) {
     if (c != 26) garbage += c;  // a Ctrl-Z would end the article at once
   }
   TempFolder folder;
-  CopyIssue(folder, kArticle);
+  CopySampleIssue(folder, kArticle);
   folder.Write(kArticle, garbage);
   Outcome run = RunBounded(folder, kToArticle + "snap:top PgDn Down PgDn PgDn PgDn PgDn snap:down Up PgUp snap:up Esc snap:menu Esc");
   ExpectBounded(run, "garbage");
@@ -242,7 +234,7 @@ TEST(HostileArticle, BinaryGarbageIsShownInsideTheViewAndTheMenuFollows) {
 
 TEST(HostileArticle, OfMoreThan500LinesTheFirst500AreShown) {
   TempFolder folder;
-  CopyIssue(folder, kArticle);
+  CopySampleIssue(folder, kArticle);
   folder.Write(kArticle, Lines(600, "line "));
   std::string pages;
   for (int i = 0; i < 40; ++i) pages += "PgDn ";
@@ -268,7 +260,7 @@ TEST(HostileArticle, LineEndsOfOtherSystemsAndALeadingCtrlZ) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    CopyIssue(folder, kArticle);
+    CopySampleIssue(folder, kArticle);
     folder.Write(kArticle, c.bytes);
     Outcome run = RunBounded(folder, kToArticle + "snap:first Down PgDn snap:moved Esc Esc");
     ExpectBounded(run, c.what);
@@ -364,7 +356,7 @@ TEST(HostilePicture, WhatIsNoPictureLeavesTheTitleBlankAndTheMenuFollows) {
                  kHeight});
   for (const Case& c : all) {
     TempFolder folder;
-    CopyIssue(folder, "news.gif");
+    CopySampleIssue(folder, "news.gif");
     c.make(folder);
     std::vector<uint8_t> pixels;
     RunTitle(folder, c.what, &pixels);
@@ -380,7 +372,7 @@ TEST(HostilePicture, APictureCutShortShowsTheRowsBeforeTheCut) {
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     const std::string what = "cut after " + std::to_string(cut) + " of " + std::to_string(whole.size()) + " bytes";
     TempFolder folder;
-    CopyIssue(folder, "news.gif");
+    CopySampleIssue(folder, "news.gif");
     folder.Write("news.gif", whole.substr(0, cut));
     std::vector<uint8_t> pixels;
     RunTitle(folder, what, &pixels);

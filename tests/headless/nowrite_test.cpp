@@ -17,10 +17,6 @@
 
 namespace {
 
-const char* const kIssueFiles[] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
-                                   "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
-                                   "lib.txt",   "printing.txt", "news.gif"};
-
 // The system calls that would change the file system; open and openat are
 // looked at for their flags.
 const char kTraced[] =
@@ -88,7 +84,7 @@ size_t FilesIn(const TempFolder& folder) {
 TEST(NoWrite, AWholeSessionWritesNoFile) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   TempFolder folder;
-  for (const char* f : kIssueFiles) folder.CopyIn(IssueFolder() + "/" + f, f);
+  CopySampleIssue(folder);
   int articlesOpened = 0;
   ExpectSessionWritesNothing(folder, "", &articlesOpened);
   EXPECT_EQ(articlesOpened, 12) << "the trace does not show the twelve articles being read";

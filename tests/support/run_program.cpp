@@ -96,12 +96,9 @@ std::string WithoutNotes(const std::string& err) {
   return kept;
 }
 
-RunResult RunHeadless(const TempFolder& folder, const std::string& script,
-                      const std::vector<std::string>& extra) {
-  std::string cmd = "cd " + ShellQuote(folder.path()) + " && " + ShellQuote(BCNEWS_BINARY) +
-                    " --headless --keys " + ShellQuote(script) + " --snap-dir " +
-                    ShellQuote(folder.path());
-  for (const std::string& e : extra) cmd += " " + ShellQuote(e);
+RunResult RunBcnews(const TempFolder& folder, const std::vector<std::string>& args) {
+  std::string cmd = "cd " + ShellQuote(folder.path()) + " && " + ShellQuote(BCNEWS_BINARY);
+  for (const std::string& a : args) cmd += " " + ShellQuote(a);
   std::string errPath = folder.path() + "/.stderr", outPath = folder.path() + "/.stdout";
   cmd += " </dev/null >" + ShellQuote(outPath) + " 2>" + ShellQuote(errPath);
   int raw = std::system(cmd.c_str());
@@ -113,6 +110,13 @@ RunResult RunHeadless(const TempFolder& folder, const std::string& script,
   std::remove(errPath.c_str());
   std::remove(outPath.c_str());
   return r;
+}
+
+RunResult RunHeadless(const TempFolder& folder, const std::string& script,
+                      const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--headless", "--keys", script, "--snap-dir", folder.path()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return RunBcnews(folder, args);
 }
 
 std::string Snapshot::Text(int row, int col, int length) const {
@@ -153,3 +157,12 @@ std::string ShellQuote(const std::string& s) {
 }
 
 std::string IssueFolder() { return std::string(BCNEWS_SOURCE_DIR) + "/issue"; }
+
+const char* const kIssueFiles[13] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
+                                     "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
+                                     "lib.txt",   "printing.txt", "news.gif"};
+
+void CopySampleIssue(const TempFolder& folder, const std::string& except) {
+  for (const char* f : kIssueFiles)
+    if (except != f) folder.CopyIn(IssueFolder() + "/" + f, f);
+}

@@ -50,6 +50,8 @@ struct RunResult {
 // snapshots go without PNG pictures where no VGA font is installed.
 std::string WithoutNotes(const std::string& err);
 
+// Runs bcnews with the arguments in the folder, standard input from /dev/null.
+RunResult RunBcnews(const TempFolder& folder, const std::vector<std::string>& args);
 // Runs bcnews --headless --keys SCRIPT --snap-dir FOLDER [extra...] in the folder.
 RunResult RunHeadless(const TempFolder& folder, const std::string& script,
                       const std::vector<std::string>& extra = {});
@@ -69,3 +71,7 @@ Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
 std::string IssueFolder();
 // The text as one word of a shell command line.
 std::string ShellQuote(const std::string& s);
+// The sample issue's files: its twelve articles and its title picture.
+extern const char* const kIssueFiles[13];
+// Copies the sample issue's files into the folder, all but except.
+void CopySampleIssue(const TempFolder& folder, const std::string& except = "");

@@ -7,6 +7,7 @@
 //   bcnews [ISSUE] --text                        the issue as text on standard output
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -264,6 +265,10 @@ int main(int argc, char** argv) {
   } else {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       return Usage("standard input and output are not a terminal; use --headless or --window");
+    if (!TerminalAddressable(std::getenv("TERM"))) {
+      std::fprintf(stderr, "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
+      return kUsageStatus;
+    }
     frontEnd = CreateTerminalFrontEnd(options.terminal, &error);
   }
   if (!frontEnd) {
@@ -272,7 +277,7 @@ int main(int argc, char** argv) {
   }
 
   PcAttachFrontEnd(frontEnd.get());
-  PcReset();
+  PcReset(frontEnd->Monochrome() ? ProfileMonochrome() : HardwareProfile());
   std::string message;
   try {
     status = RunProgram();

@@ -31,5 +31,6 @@ class FrontEnd {
   virtual void Trace(const std::string&) {}             // one line of the run's trace
   virtual void Bell() {}                                // sound the bell
   virtual bool IsConsole() { return false; }            // a person at a console reads and types here
+  virtual bool Monochrome() { return false; }           // shows no colours: the PC is to have a monochrome display
   virtual void Close() {}                               // give the display back (terminal restored)
 };

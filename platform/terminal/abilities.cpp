@@ -33,13 +33,15 @@ bool DetectEraseKeepsBackground(const char* sty, const char* tmux) {
   return !inScreen || inTmux;
 }
 
-ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term) {
+ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term, const char* noColor) {
   switch (option) {
     case TerminalColours::Sixteen: return ColourDepth::Sixteen;
     case TerminalColours::Cube256: return ColourDepth::Cube256;
     case TerminalColours::TrueColour: return ColourDepth::TrueColour;
     case TerminalColours::Auto: break;
   }
+  if (noColor && *noColor) return ColourDepth::Mono;
+  if (term && term[0] == 'v' && term[1] == 't' && term[2] >= '0' && term[2] <= '9') return ColourDepth::Mono;
   if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
     return ColourDepth::TrueColour;
   if (term && EndsWith(term, "-256color")) return ColourDepth::Cube256;

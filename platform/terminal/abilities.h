@@ -14,6 +14,7 @@ enum class ColourDepth {
   Sixteen,     // SGR 30-37/90-97 and 40-47/100-107: the terminal's own sixteen
   Cube256,     // SGR 38;5;N: the 6x6x6 cube and the grey ramp of the 256 colours
   TrueColour,  // SGR 38;2;R;G;B
+  Mono,        // no colours: the monochrome display's attributes as SGR 1, 4, 5 and 7
 };
 
 struct TerminalAbilities {
@@ -28,10 +29,13 @@ struct TerminalAbilities {
   bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
 };
 
-// The colour depth the environment names: COLORTERM truecolor or 24bit gives
-// 24-bit colour; TERM ending in -256color the 256 colours; else sixteen. An
-// option other than Auto wins. Either string may be null (unset).
-ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term);
+// The colour depth the environment names: NO_COLOR set and not empty, or a
+// TERM of a terminal without colours (the VT terminals, vt100 and the like),
+// gives none; COLORTERM truecolor or 24bit 24-bit colour; TERM ending in
+// -256color the 256 colours; else sixteen. An option other than Auto wins.
+// Any string may be null (unset).
+ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, const char* term,
+                              const char* noColor = nullptr);
 
 // Whether the terminal erases in the current background colour: every
 // terminal the writer knows does, but for GNU screen (STY set, and not inside

@@ -52,6 +52,25 @@ Rgb PictureColour(const uint8_t* pixels, const uint8_t* palette, const PictureAr
   return AveragePixel(pixels, palette, a, x, y);
 }
 
+constexpr char32_t kLowerHalfBlock = U'\u2584', kFullBlock = U'\u2588';
+
+// A text cell as the monochrome display shows its attribute.
+Cell MonoCell(uint8_t ch, uint8_t attr) {
+  Cell c{kCp437[ch], kTextColours[7], kTextColours[0], (attr & 0x80) != 0};
+  if ((attr & 0x77) == 0x00) return Cell{U' ', kTextColours[7], kTextColours[0], false};  // invisible
+  if ((attr & 0x77) == 0x70) {  // reverse video
+    c.fg = kTextColours[0];
+    c.bg = kTextColours[7];
+    return c;
+  }
+  if (attr & 0x08) c.fg = kTextColours[15];
+  c.underline = (attr & 0x07) == 0x01;
+  return c;
+}
+
+// Whether a colour counts as lit on a monochrome display.
+bool Lit(Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 128 * 1000; }
+
 // The glyphs that show nothing but the background.
 bool BlankCharacter(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
 
@@ -121,7 +140,7 @@ int FirstTextRow(const uint8_t* page, int width, int height) {
   return EmptyTextRow(page, 0) ? 1 : -1;
 }
 
-void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow) {
+void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono) {
   int rows = std::min(kTextRows - firstRow, frame->height);
   if (frame->width < kTextColumns || firstRow < 0 || rows < kTextRows - 1) return;
   int top = (frame->height - rows) / 2 - firstRow, left = (frame->width - kTextColumns) / 2;
@@ -130,19 +149,26 @@ void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow) {
       uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
       // Bit 7 blinks, so the background has only the colours 0..7.
       frame->At(top + row, left + col) =
-          Cell{kCp437[ch], kTextColours[attr & 0x0F], kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+          mono ? MonoCell(ch, attr)
+               : Cell{kCp437[ch], kTextColours[attr & 0x0F], kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
     }
   }
 }
 
-void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame) {
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, bool mono) {
   if (frame->width == 0 || frame->height == 0) return;
   PictureArea area = FitPicture(frame->width, frame->height);
   for (int row = 0; row < frame->height; ++row) {
     if (row * 2 + 1 < area.top || row * 2 >= area.top + area.height) continue;  // above or below: blank
     for (int col = area.left; col < area.left + area.width; ++col) {
-      frame->At(row, col) = Cell{kUpperHalfBlock, PictureColour(pixels, palette, area, col, row * 2),
-                                 PictureColour(pixels, palette, area, col, row * 2 + 1), false};
+      Rgb top = PictureColour(pixels, palette, area, col, row * 2);
+      Rgb bottom = PictureColour(pixels, palette, area, col, row * 2 + 1);
+      if (mono) {
+        const char32_t glyphs[2][2] = {{U' ', kLowerHalfBlock}, {kUpperHalfBlock, kFullBlock}};
+        frame->At(row, col).glyph = glyphs[Lit(top)][Lit(bottom)];
+      } else {
+        frame->At(row, col) = Cell{kUpperHalfBlock, top, bottom, false};
+      }
     }
   }
 }

@@ -21,10 +21,11 @@ struct Cell {
   Rgb fg{0xAA, 0xAA, 0xAA};  // the glyph's colour
   Rgb bg{0, 0, 0};           // the cell's colour
   bool blink = false;        // attribute bit 7: the glyph blinks
+  bool underline = false;    // monochrome: the glyph is underlined (foreground 1)
 };
 
 inline bool operator==(const Cell& a, const Cell& b) {
-  return a.glyph == b.glyph && a.blink == b.blink && a.fg.r == b.fg.r && a.fg.g == b.fg.g &&
+  return a.glyph == b.glyph && a.blink == b.blink && a.underline == b.underline && a.fg.r == b.fg.r && a.fg.g == b.fg.g &&
          a.fg.b == b.fg.b && a.bg.r == b.bg.r && a.bg.g == b.bg.g && a.bg.b == b.bg.b;
 }
 
@@ -65,11 +66,15 @@ int FirstTextRow(const uint8_t* page, int width, int height);
 
 // Pre: the frame has its size (ClearFrame); firstRow from FirstTextRow, >= 0.
 // The text page's cells from row firstRow on, character and attribute each,
-// centred.
-void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow = 0);
+// centred. With mono, the attributes as the monochrome display shows them:
+// light grey on black, bright (white), underlined (foreground 1), reverse
+// (70h: black on light grey) or invisible (00h, 08h, 80h, 88h), and blink.
+void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow = 0, bool mono = false);
 // Pre: as above. The 320x200 pixels (one palette index each) through the
 // palette (768 bytes, 6-bit components), scaled to the largest 4:3 area.
-void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame);
+// With mono, each half cell is lit or not by its brightness: blank, upper,
+// lower or full block in light grey.
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, bool mono = false);
 // The cells the picture's half blocks touch in a terminal of that size: the
 // same centred 4:3 area, whole cells, for a picture shown by other means.
 struct CellArea {

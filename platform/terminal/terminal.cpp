@@ -52,6 +52,7 @@ class TerminalFrontEnd : public FrontEnd {
   void WaitInput(WaitKind kind, int64_t deadline) override;
   void Bell() override { Write("\a"); }
   bool IsConsole() override { return true; }
+  bool Monochrome() override { return abilities_.colours == ColourDepth::Mono; }
   void Close() override;
 
  private:
@@ -94,8 +95,11 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // a one-unit delay is only 1.25 ms long.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
-  abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"));
-  abilities_.eraseKeepsBackground = DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX"));
+  abilities_.colours =
+      DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
+  // Without colours the reverse video of an erase is not to be trusted: blanks are written.
+  abilities_.eraseKeepsBackground = DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX")) &&
+                                    abilities_.colours != ColourDepth::Mono;
   // The alternate screen first, so that whatever a terminal makes of the
   // queries lands there and the first frame covers it.
   // Autowrap off: a frame never scrolls the screen, even written for a
@@ -120,7 +124,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   if (ok && abilities_.kittyKeyboard) ok = AddTerminalMode("\x1b[>11u", "\x1b[<u");
   ok = ok && AddTerminalMode("\x1b[?2004h", "\x1b[?2004l");
   if (ok && abilities_.synchronizedUpdate) ok = AddTerminalMode("", "\x1b[?2026l");
-  picture_ = ChoosePictureProtocol(abilities_);
+  picture_ = Monochrome() ? PictureProtocol::HalfBlocks : ChoosePictureProtocol(abilities_);
   std::string pictureOn, pictureOff;
   PictureMode(picture_, &pictureOn, &pictureOff);
   if (ok && (!pictureOn.empty() || !pictureOff.empty())) ok = AddTerminalMode(pictureOn, pictureOff);
@@ -303,9 +307,9 @@ void TerminalFrontEnd::Present() {
     ComposeSizeMessage(columns_, rows_, &next_);
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
-    if (!withPicture) ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_);
+    if (!withPicture) ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_, Monochrome());
   } else {
-    ComposeTextPage(page_, &next_, firstRow);
+    ComposeTextPage(page_, &next_, firstRow, Monochrome());
   }
   if (graphics) {
     std::memcpy(shownPixels_.data(), PcGraphicsMemory(), kGraphicsBytes);
@@ -358,6 +362,8 @@ void TerminalFrontEnd::Close() {
 }
 
 }  // namespace
+
+bool TerminalAddressable(const char* term) { return !term || std::strcmp(term, "dumb") != 0; }
 
 std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(const TerminalOptions& options, std::string* error) {
   auto frontEnd = std::make_unique<TerminalFrontEnd>();

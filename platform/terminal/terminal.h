@@ -12,6 +12,10 @@ struct TerminalOptions {
   TerminalColours colours = TerminalColours::Auto;  // Auto: detected from the environment
 };
 
+// Whether the terminal that TERM names (null: unset) can place its cursor:
+// not so for dumb.
+bool TerminalAddressable(const char* term);
+
 // Takes the terminal on standard input and output (raw input, the alternate
 // screen, a hidden cursor); nullptr with a reason if it cannot.
 std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(const TerminalOptions& options, std::string* error);

@@ -68,13 +68,13 @@ std::string Csi(int n, char final) {
 
 const std::string& Shorter(const std::string& a, const std::string& b) { return b.size() < a.size() ? b : a; }
 
-bool Blank(const Cell& c) { return c.glyph == U' '; }
+bool Blank(const Cell& c) { return c.glyph == U' ' && !c.underline; }
 bool SameRgb(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 // Whether the terminal shows the two cells alike: a blank shows its
 // background only, whatever its foreground and blink.
 bool ShowsAlike(const Cell& a, const Cell& b) {
-  if (a.glyph != b.glyph || !SameRgb(a.bg, b.bg)) return false;
+  if (a.glyph != b.glyph || !SameRgb(a.bg, b.bg) || a.underline != b.underline) return false;
   return Blank(a) || (SameRgb(a.fg, b.fg) && a.blink == b.blink);
 }
 
@@ -134,8 +134,32 @@ void AddParameter(std::string* parameters, int value) {
   parameters->append(std::to_string(value));
 }
 
+// Without colours: the pen is bold (fg bit 2), underline (fg bit 4), blink
+// and reverse video (bg 1), set afresh after SGR 0 whenever it changes.
+void SetMonoPen(const Cell& cell, WriterState* s, std::string* out) {
+  int fg = ColourCode(ColourDepth::Mono, cell.fg) | (cell.underline ? 4 : 0);
+  int bg = ColourCode(ColourDepth::Mono, cell.bg) != 0 ? 1 : 0;
+  bool blink = cell.blink;
+  if (Blank(cell)) {  // only reverse video shows: the rest stays as it is, but for the underline
+    fg = s->penKnown ? s->fg & 3 : 1;
+    blink = s->penKnown && s->blink;
+  }
+  if (s->penKnown && fg == s->fg && bg == s->bg && blink == s->blink) return;
+  out->append("\x1b[0");
+  if (fg & 2) out->append(";1");
+  if (fg & 4) out->append(";4");
+  if (blink) out->append(";5");
+  if (bg) out->append(";7");
+  out->append("m");
+  s->penKnown = true;
+  s->fg = fg;
+  s->bg = bg;
+  s->blink = blink;
+}
+
 // Sets what the cell needs of the pen: a blank only its background.
 void SetPen(const Cell& cell, ColourDepth depth, WriterState* s, std::string* out) {
+  if (depth == ColourDepth::Mono) return SetMonoPen(cell, s, out);
   bool blank = Blank(cell);
   int fg = ColourCode(depth, cell.fg), bg = ColourCode(depth, cell.bg);
   std::string modes;  // SGR 0, 5 and 25
@@ -281,6 +305,10 @@ int ColourCode(ColourDepth depth, Rgb colour) {
     case ColourDepth::TrueColour: return colour.r << 16 | colour.g << 8 | colour.b;
     case ColourDepth::Cube256: return NearestCubeEntry(colour);
     case ColourDepth::Sixteen: return NearestTextColour(colour);
+    case ColourDepth::Mono: {  // black, lit, or bright
+      int light = colour.r * 299 + colour.g * 587 + colour.b * 114;
+      return light == 0 ? 0 : light >= 240 * 1000 ? 2 : 1;
+    }
   }
   return 0;
 }
@@ -294,6 +322,7 @@ std::string ColourSequence(ColourDepth depth, int code, bool background) {
       break;
     case ColourDepth::Cube256: Append(&s, "\x1b[%d;5;%dm", base, code); break;
     case ColourDepth::Sixteen: Append(&s, "\x1b[%dm", SixteenParameter(code, background)); break;
+    case ColourDepth::Mono: break;  // no colours
   }
   return s;
 }

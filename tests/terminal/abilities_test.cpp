@@ -25,10 +25,17 @@ TEST(TerminalAbilities, TheColourDepthComesFromTheEnvironmentUnlessTheOptionSays
       {TerminalColours::Sixteen, "truecolor", "xterm-256color", ColourDepth::Sixteen},
       {TerminalColours::Cube256, "truecolor", "linux", ColourDepth::Cube256},
       {TerminalColours::TrueColour, nullptr, "linux", ColourDepth::TrueColour},
+      {TerminalColours::Auto, nullptr, "vt100", ColourDepth::Mono},
+      {TerminalColours::Auto, "truecolor", "vt220", ColourDepth::Mono},
+      {TerminalColours::Auto, nullptr, "xterm-16color", ColourDepth::Sixteen},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DetectColourDepth(c.option, c.colorterm, c.term), c.expected)
         << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+  // NO_COLOR set and not empty: none, unless asked for.
+  EXPECT_EQ(DetectColourDepth(TerminalColours::Auto, "truecolor", "xterm-256color", "1"), ColourDepth::Mono);
+  EXPECT_EQ(DetectColourDepth(TerminalColours::Auto, "truecolor", "xterm-256color", ""), ColourDepth::TrueColour);
+  EXPECT_EQ(DetectColourDepth(TerminalColours::Cube256, nullptr, "vt100", "1"), ColourDepth::Cube256);
 }
 
 TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {

@@ -31,6 +31,33 @@ TEST(FrameComposer, TheTextPageSitsCentredWithBlackAroundAndBlinkLimitsTheBackgr
     EXPECT_TRUE(Same(f.At(row, col).bg, Rgb{0, 0, 0}) && f.At(row, col).glyph == U' ') << row << "," << col;
 }
 
+TEST(FrameComposer, WithoutColoursTheAttributesAreTheMonochromeDisplays) {
+  struct Case {
+    uint8_t attr;
+    char32_t glyph;
+    int fg, bg;
+    bool blink, underline;
+  };
+  const Case cases[] = {
+      {0x07, U'A', 7, 0, false, false},   {0x0F, U'A', 15, 0, false, false}, {0x01, U'A', 7, 0, false, true},
+      {0x09, U'A', 15, 0, false, true},   {0x70, U'A', 0, 7, false, false},  {0xF0, U'A', 0, 7, true, false},
+      {0x00, U' ', 7, 0, false, false},   {0x88, U' ', 7, 0, false, false},  {0x87, U'A', 7, 0, true, false},
+      {0x1E, U'A', 15, 0, false, false},  // a colour attribute: bright, on black
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> page(kTextCells * 2, 0);
+    page[0] = 'A', page[1] = c.attr;
+    Frame f;
+    ClearFrame(&f, 80, 25);
+    ComposeTextPage(page.data(), &f, 0, true);
+    const Cell& got = f.At(0, 0);
+    EXPECT_EQ(got.glyph, c.glyph) << int(c.attr);
+    EXPECT_TRUE(Same(got.fg, kTextColours[c.fg]) && Same(got.bg, kTextColours[c.bg])) << int(c.attr);
+    EXPECT_EQ(got.blink, c.blink) << int(c.attr);
+    EXPECT_EQ(got.underline, c.underline) << int(c.attr);
+  }
+}
+
 TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
   std::vector<uint8_t> pixels(kGraphicsBytes, 0);
   for (int y = 0; y < kGraphicsHeight; ++y)

@@ -209,6 +209,44 @@ TEST_F(TmuxTest, ARunLeavesThePaneTitleAsItWasAndNoFrameBehindWithoutAnAlternate
   EXPECT_EQ(pane.find_first_not_of(" \n"), std::string::npos) << pane;
 }
 
+TEST_F(TmuxTest, WithoutColoursTheMenuShowsInAttributesAndADumbTerminalGetsAMessage) {
+  TempFolder folder;
+  CopyIssue(folder);
+  ASSERT_EQ(RunHeadless(folder, "Space snap:menu Esc").status, 0);
+  Snapshot menu = ReadSnapshot(folder, "menu");
+  ASSERT_TRUE(menu.ok);
+  for (const char* environment : {"NO_COLOR=1 COLORTERM=truecolor", "-u COLORTERM TERM=vt100"}) {
+    SCOPED_TRACE(environment);
+    Tmux tmux(folder, environment);
+    tmux.Keys("Space");
+    // The glyphs of the menu's title row, in no colour at all.
+    vt::Screen pane(80, 25);
+    std::u32string title;
+    for (int c = 0; c < 80; ++c) title += kCp437[uint8_t(menu.rows[3][c])];
+    for (int i = 0; i < 100 && pane.Text(3, 0, 80) != title; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pane = tmux.Capture();
+    }
+    ASSERT_EQ(pane.Text(3, 0, 80), title) << tmux.Plain();
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) ASSERT_TRUE(pane.At(r, c).fg == vt::Colour{} && pane.At(r, c).bg == vt::Colour{});
+    bool reverse = false;  // the highlight bar, once the list is drawn
+    for (int i = 0; i < 100 && !reverse; ++i) {
+      std::string pane = tmux.Run("capture-pane -p -e -t t");
+      reverse = pane.find("\x1b[7m") != std::string::npos || pane.find(";7m") != std::string::npos;
+      if (!reverse) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(reverse) << "no reverse video";
+    tmux.Keys("Escape");
+    ExpectEndedAndRestored(tmux, folder, "0");
+    for (const char* f : {"stty.after", "status", "pid"}) std::remove((folder.path() + "/" + f).c_str());
+  }
+  Tmux dumb(folder, "TERM=dumb");
+  ASSERT_TRUE(AwaitFile(folder, "status"));
+  EXPECT_EQ(folder.Read("status"), "2\n");
+  EXPECT_EQ(folder.Read("stderr"), "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
+}
+
 TEST_F(TmuxTest, TheMenuInTheSixteenAndThe256Colours) {
   TempFolder folder;
   CopyIssue(folder);

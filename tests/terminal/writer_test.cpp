@@ -159,13 +159,21 @@ TEST(FrameWriter, EachChangeTakesTheShortestBytes) {
        [&](Frame* f) { put(f, 0, 28, U'y'), put(f, 1, 0, U'z'), put(f, 1, 1, U'w'); }, "\x1b[1;29H\x1b[37my\r\nzw"},
       {"256 colours: each in a sequence of its own", ColourDepth::Cube256, false,
        [&](Frame* f) { put(f, 2, 0, U'q', 14, 1, true); }, "\x1b[5m\x1b[38;5;227m\x1b[48;5;19mq"},
+      {"no colours: bright, reverse, underlined and blinking as attributes", ColourDepth::Mono, false,
+       [&](Frame* f) {
+         put(f, 0, 0, U'a', 15), put(f, 0, 1, U'b', 0, 7), put(f, 0, 2, U' ', 7), put(f, 0, 3, U'c', 7, 0, true);
+         f->At(0, 4) = Cell{U' ', kTextColours[7], kTextColours[0], false, true};
+       },
+       "\x1b[H\x1b[0;1ma\x1b[0;7mb\x1b[C\x1b[0;5mc\x1b[0;4m "},
   };
   for (const Case& c : cases) {
     WriterState state;
     TerminalAbilities a = Depth(c.depth, c.sync);
-    EXPECT_EQ(Write(Frame(), blank, Depth(c.depth), &state), c.depth == ColourDepth::Sixteen
-                                                                  ? "\x1b[H\x1b[0;40m\x1b[K\r\n\x1b[K\r\n\x1b[K"
-                                                                  : "\x1b[H\x1b[0m\x1b[48;5;16m\x1b[K\r\n\x1b[K\r\n\x1b[K")
+    const char* pen = c.depth == ColourDepth::Sixteen ? "\x1b[0;40m"
+                      : c.depth == ColourDepth::Mono  ? "\x1b[0m"
+                                                      : "\x1b[0m\x1b[48;5;16m";
+    EXPECT_EQ(Write(Frame(), blank, Depth(c.depth), &state),
+              std::string("\x1b[H") + pen + "\x1b[K\r\n\x1b[K\r\n\x1b[K")
         << c.what;
     Frame next = blank;
     c.change(&next);

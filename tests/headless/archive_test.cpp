@@ -23,9 +23,6 @@ namespace {
 
 using Members = std::vector<std::pair<std::string, std::string>>;  // name, bytes
 
-const char* const kIssueFiles[] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
-                                   "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
-                                   "lib.txt",   "printing.txt", "news.gif"};
 
 const char kToFirstArticle[] = "x Enter snap:a Esc Esc";
 const std::string kAccessError = "Path/File access error in module MAINMOD  at address 1A4C:";

@@ -14,9 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kIssueFiles[] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
-                                   "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
-                                   "lib.txt",   "printing.txt", "news.gif"};
 const int kArticleTopics[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13};  // the menu's items that are articles
 
 // The title picture, then every article in turn and back to the menu.

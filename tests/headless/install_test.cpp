@@ -15,23 +15,17 @@
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a shell command with its output into the folder's file; true when it ends with 0.
 bool RunShell(const TempFolder& folder, const std::string& command, const std::string& output) {
-  return std::system((command + " >" + Quote(folder.path() + "/" + output) + " 2>&1").c_str()) == 0;
+  return std::system((command + " >" + ShellQuote(folder.path() + "/" + output) + " 2>&1").c_str()) == 0;
 }
 
 TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   TempFolder prefix, here;
-  ASSERT_TRUE(RunShell(here, Quote(BCNEWS_CMAKE) + " --install " + Quote(BCNEWS_BUILD_DIR) + " --prefix " +
-                            Quote(prefix.path()),
+  ASSERT_TRUE(RunShell(here, ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) + " --prefix " +
+                            ShellQuote(prefix.path()),
                   "install.log"))
       << here.Read("install.log");
   const std::string program = prefix.path() + "/bin/bcnews";
@@ -40,14 +34,14 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   RunResult run = RunHeadless(here, "x Enter snap:a Esc Esc", {prefix.path() + "/share/bcnews/issue"});
   EXPECT_EQ(run.status, 0) << run.err;
   // The installed program itself, from a folder outside the build tree.
-  std::string cmd = "cd " + Quote(here.path()) + " && " + Quote(program) + " " +
-                    Quote(prefix.path() + "/share/bcnews/issue") +
+  std::string cmd = "cd " + ShellQuote(here.path()) + " && " + ShellQuote(program) + " " +
+                    ShellQuote(prefix.path() + "/share/bcnews/issue") +
                     " --headless --keys 'x Down Enter snap:b Esc Esc' --snap-dir .";
   ASSERT_TRUE(RunShell(here, cmd, "run.log")) << here.Read("run.log");
   Snapshot b = ReadSnapshot(here, "b");
   ASSERT_TRUE(b.ok);
   EXPECT_EQ(b.Text(3, 24, 27), "INPUT  (BACK TO THE BASICS)");
-  EXPECT_TRUE(RunShell(here, Quote(program) + " --version", "version")) << here.Read("version");
+  EXPECT_TRUE(RunShell(here, ShellQuote(program) + " --version", "version")) << here.Read("version");
 
   std::string binary = BCNEWS_BINARY;
   if (!std::filesystem::exists(binary.substr(0, binary.find_last_of('/') + 1) + "bcnews-window.so")) return;
@@ -74,8 +68,8 @@ TEST(Install, TheManualPageRendersWithoutWarnings) {
   if (!Have("man")) GTEST_SKIP() << "man is not installed";
   TempFolder here;
   const std::string page = std::string(BCNEWS_SOURCE_DIR) + "/docs/bcnews.1";
-  ASSERT_TRUE(std::system(("MANWIDTH=80 man --warnings -E UTF-8 -l " + Quote(page) + " >" +
-                           Quote(here.path() + "/out") + " 2>" + Quote(here.path() + "/err"))
+  ASSERT_TRUE(std::system(("MANWIDTH=80 man --warnings -E UTF-8 -l " + ShellQuote(page) + " >" +
+                           ShellQuote(here.path() + "/out") + " 2>" + ShellQuote(here.path() + "/err"))
                               .c_str()) == 0)
       << here.Read("err");
   EXPECT_EQ(here.Read("err"), "");
@@ -87,16 +81,16 @@ TEST(Install, TheManualPageRendersWithoutWarnings) {
 TEST(Install, TheDebianPackageDeclaresItsDependencies) {
   if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
   TempFolder here;
-  ASSERT_TRUE(RunShell(here, "cd " + Quote(here.path()) + " && " + Quote(BCNEWS_CPACK) + " -G DEB --config " +
-                            Quote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + Quote(here.path()),
+  ASSERT_TRUE(RunShell(here, "cd " + ShellQuote(here.path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
+                            ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + ShellQuote(here.path()),
                   "cpack.log"))
       << here.Read("cpack.log");
   std::string deb;
   for (const auto& e : std::filesystem::directory_iterator(here.path()))
     if (e.path().extension() == ".deb") deb = e.path().string();
   ASSERT_FALSE(deb.empty()) << here.Read("cpack.log");
-  ASSERT_TRUE(RunShell(here, "dpkg-deb -f " + Quote(deb) + " Package Depends Recommends", "fields"));
-  ASSERT_TRUE(RunShell(here, "dpkg-deb -c " + Quote(deb), "contents"));
+  ASSERT_TRUE(RunShell(here, "dpkg-deb -f " + ShellQuote(deb) + " Package Depends Recommends", "fields"));
+  ASSERT_TRUE(RunShell(here, "dpkg-deb -c " + ShellQuote(deb), "contents"));
   const std::string fields = here.Read("fields"), contents = here.Read("contents");
   EXPECT_NE(fields.find("Package: bcnews"), std::string::npos) << fields;
   EXPECT_NE(fields.find("libc6"), std::string::npos) << fields;

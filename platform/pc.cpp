@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kTextMemoryBytes = 65536;  // B000:0000 to BFFF:000F
-constexpr size_t kKeyQueueLength = 256;     // far more than the PC's 15: nothing typed is lost
 
 // All the PC's state, one record for the whole run; PcReset powers it on afresh.
 struct PcState {
@@ -351,7 +350,7 @@ void PcCopyTextPage(uint8_t cells[kTextCells * 2]) {
 void PcKeyStroke(uint16_t keystroke) {
   PcState& s = *State();
   ++s.keyPresses;
-  if (s.keyCount == kKeyQueueLength) return;  // the PC would beep
+  if (s.keyCount == size_t(kKeyQueueLength)) return;  // the PC would beep, and drops it
   s.keys[(s.keyHead + s.keyCount) % kKeyQueueLength] = keystroke;
   ++s.keyCount;
 }

@@ -105,7 +105,8 @@ void PcCopyTextPage(uint8_t cells[kTextCells * 2]);
 // ---------------------------------------------------------------------------
 // Keyboard: what the front-ends feed in. A keystroke is the word the keyboard
 // service stores: scan code in the high byte, character in the low byte.
-void PcKeyStroke(uint16_t keystroke);       // a key struck: queued, and a key press
+constexpr int kKeyQueueLength = 256;        // keystrokes the queue holds: far more than the PC's 15
+void PcKeyStroke(uint16_t keystroke);       // a key struck: a key press, and queued unless the queue is full
 void PcKeyPressOnly();                      // Shift, Ctrl or Alt alone: a press, nothing queued
 uint32_t PcKeyPressCount();                 // key presses so far
 int PcKeysWaiting();

@@ -25,8 +25,13 @@ void Hold(KeyDecoder* d, char c) {
 }
 
 // A character of a paste: text, with each line end (CR, LF or CR LF) as Enter
-// and other control characters left out.
+// and other control characters left out, except Ctrl+C: it ends the program
+// even inside a paste whose end marker never comes.
 void PasteCharacter(KeyDecoder* d, char32_t c, std::vector<InputEvent>* out) {
+  if (c == 0x03) {
+    AppendCharacter(c, 0, out);
+    return;
+  }
   bool cr = d->pasteCr;
   d->pasteCr = c == '\r';
   if (c == '\n' && cr) return;
@@ -46,7 +51,8 @@ void CompleteCsi(KeyDecoder* d, std::vector<InputEvent>* out) {
   if (!d->overlong) {
     std::vector<InputEvent> keys;
     ReadCsi(d->held, PrefixModifiers(*d), &keys, &start, &end);
-    if (!d->paste) out->insert(out->end(), keys.begin(), keys.end());
+    for (const InputEvent& e : keys)
+      if (!d->paste || e.kind == InputKind::Interrupt) out->push_back(e);  // a paste's keys are left out, Ctrl+C is not
     if (start) d->paste = true, d->pasteCr = false;
     if (end) d->paste = false;
   }

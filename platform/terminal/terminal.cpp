@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -29,7 +28,6 @@ constexpr int kInterruptStatus = 130;          // Ctrl+C, as a shell reports SIG
 constexpr int kTerminalGoneStatus = 128 + SIGHUP;  // the terminal went away, as a hang-up would end it
 constexpr int64_t kQueryWait = 300'000'000;    // nanoseconds to wait for the answers at start-up
 constexpr int64_t kSleepSlack = 1'000'000;     // the last nanoseconds of a pause, slept exactly
-constexpr int kQueueRoom = 200;                // keys kept in the PC's queue at most; the rest wait here
 constexpr int kInputFd = 0, kOutputFd = 1;
 
 int64_t MonotonicNow() {
@@ -61,6 +59,7 @@ class TerminalFrontEnd : public FrontEnd {
   int64_t EscapeDeadline(int64_t until) const;
   void ReadInput();
   void SettleEscape();
+  void Take();
   void TakeNews();
   bool Deliver();
   bool ScreenUnchanged(bool graphics);
@@ -70,7 +69,9 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalAbilities abilities_;     // found out once, at the start
   KeyDecoder decoder_;              // the bytes typed so far that make no key yet
   int64_t escapeSince_ = 0;         // when the decoder began to hold a possible sequence
-  std::deque<InputEvent> pending_;  // decoded, not yet handed to the PC
+  std::vector<InputEvent> decoded_; // what one read decoded, before Take
+  std::vector<InputEvent> pending_; // decoded, not yet handed to the PC; at most kKeyQueueLength
+  bool interrupted_ = false;        // Ctrl+C came: the program ends at the next hand-over
   WriterState writer_;              // the terminal's cursor and pen after the last frame
   Frame last_, next_;               // the frame presented last and the one being composed
   std::vector<RowChange> changes_;  // next_'s changed range per row
@@ -192,16 +193,26 @@ void TerminalFrontEnd::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) PcEnd(kTerminalGoneStatus);
   if (!DecoderWaiting(decoder_)) escapeSince_ = Now();
-  std::vector<InputEvent> events;
-  DecodeBytes(&decoder_, buf, size_t(n), &events);
-  pending_.insert(pending_.end(), events.begin(), events.end());
+  DecodeBytes(&decoder_, buf, size_t(n), &decoded_);
+  Take();
 }
 
 void TerminalFrontEnd::SettleEscape() {
   if (!DecoderWaiting(decoder_) || Now() < escapeSince_ + kLoneEscapeWait) return;
-  std::vector<InputEvent> events;
-  DecodeTimeout(&decoder_, &events);
-  pending_.insert(pending_.end(), events.begin(), events.end());
+  DecodeTimeout(&decoder_, &decoded_);
+  Take();
+}
+
+// Keeps what was decoded for the hand-over, as much as the PC's queue could
+// hold: more keys than that, come at once, are dropped here as the PC would
+// drop them, so that no flood of input builds up a backlog. Ctrl+C is noted
+// and never dropped.
+void TerminalFrontEnd::Take() {
+  for (const InputEvent& e : decoded_) {
+    if (e.kind == InputKind::Interrupt) interrupted_ = true;
+    else if (pending_.size() < size_t(kKeyQueueLength)) pending_.push_back(e);
+  }
+  decoded_.clear();
 }
 
 void TerminalFrontEnd::TakeNews() {
@@ -220,16 +231,15 @@ void TerminalFrontEnd::TakeNews() {
   if (repaint_ && presenting_) Present();
 }
 
-// Hands the decoded events to the PC, as far as its queue has room. True if
-// a key reached it. Ctrl+C ends the program at once, whatever waits before it.
+// Hands the decoded events to the PC, whatever its queue holds: each key is
+// a key press, counted as the PC counts it, and queued while the queue has
+// room (dropped when it is full, as a PC's full keyboard buffer drops it). So
+// a wait for a key press sees every press. True if a key or a press reached
+// the PC. Ctrl+C ends the program at once, whatever came before it.
 bool TerminalFrontEnd::Deliver() {
-  for (const InputEvent& e : pending_)
-    if (e.kind == InputKind::Interrupt) PcEnd(kInterruptStatus);
+  if (interrupted_) PcEnd(kInterruptStatus);
   bool delivered = false;
-  while (!pending_.empty()) {
-    InputEvent e = pending_.front();
-    if (e.kind == InputKind::Keystroke && PcKeysWaiting() >= kQueueRoom) break;
-    pending_.pop_front();
+  for (const InputEvent& e : pending_) {
     if (message_ && (e.kind == InputKind::Keystroke || e.kind == InputKind::PressOnly)) continue;  // unseen: dropped
     switch (e.kind) {
       case InputKind::Keystroke: PcKeyStroke(e.keystroke); delivered = true; break;
@@ -242,6 +252,7 @@ bool TerminalFrontEnd::Deliver() {
       case InputKind::Reply: break;  // an answer come too late: the start-up went on without it
     }
   }
+  pending_.clear();
   return delivered;
 }
 

@@ -84,7 +84,9 @@ const std::vector<Case> kCases = {
     {"kitty", "\x1b[57407u\x1b[57407;129u\x1b[57414u", {0x4800, 0x4838, 0xE00D}},  // pad 8, with Num Lock
     {"kitty", "\x1b[99;5u\x1b[122;5u", {kInterrupt, kSuspend}},
     {"kitty", "\x1b[57399;1:2u\x1b[57428u", {0x5200}},  // a repeat counts; a media key is none of the PC's
-    {"paste", "\x1b[200~a\x1b" "b\x03\r\n\xc3\xa9\x1b[201~c", {0x1E61, 0x3062, 0x1C0D, 0x0082, 0x2E63}},
+    {"paste", "\x1b[200~a\x1b" "b\x01\r\n\xc3\xa9\x1b[201~c", {0x1E61, 0x3062, 0x1C0D, 0x0082, 0x2E63}},
+    // A paste whose end never comes: Ctrl+C, of either form, still ends the program.
+    {"paste", "\x1b[200~ab\x03\x1b[99;5u\x1b[97u", {0x1E61, 0x3062, kInterrupt, kInterrupt}},
     {"paste", "\x1b[200~\x1b[A\n\n\x1b[201~", {0x1C0D, 0x1C0D}},
     {"reply", "\x1b[?1u\x1b[?62;4;22c\x1b[?2026;2$y",
      {kReply + uint32_t(ReplyKind::KeyboardFlags), kReply + uint32_t(ReplyKind::DeviceAttributes),

@@ -195,6 +195,50 @@ class PtyTest : public testing::Test {
     EXPECT_TRUE(screen_.Mode(7)) << "autowrap still off";
   }
   std::u32string Log() { return screen_.Text(2, 0, 40); }
+  // Writes all the bytes, reading what the program writes meanwhile, within
+  // the time; false if they could not all be written by then.
+  bool SendAll(const std::string& bytes, int seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < end) {
+      pollfd p{master_, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (p.revents & POLLIN) {
+        char buf[8192];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) screen_.Apply(std::string(buf, size_t(n)));
+      }
+      if (p.revents & POLLOUT) {
+        ssize_t n = write(master_, bytes.data() + sent, std::min<size_t>(bytes.size() - sent, 65536));
+        if (n > 0) sent += size_t(n);
+      }
+    }
+    fcntl(master_, F_SETFL, flags);
+    return sent == bytes.size();
+  }
+  // Reads until nothing has come for ms milliseconds (within five seconds).
+  void WaitQuiet(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    size_t seen = output_.size();
+    while (std::chrono::steady_clock::now() < end) {
+      Pump(ms, [] { return false; });
+      if (output_.size() == seen) return;
+      seen = output_.size();
+    }
+  }
+  // A figure of /proc/PID/status in kilobytes (VmRSS, VmHWM), or -1.
+  long MemoryKb(const std::string& field) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, (field + ":").c_str(), field.size() + 1) == 0) kb = std::atol(line + field.size() + 1);
+    std::fclose(f);
+    return kb;
+  }
 
   int master_ = -1;
   pid_t pid_ = -1;
@@ -404,6 +448,47 @@ TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
     EXPECT_EQ(WaitEnd(), 128 + sig);
     ExpectRestored();
   }
+}
+
+// Pastes while each of the three pages draws, far more than the keyboard
+// queue holds, 4 MB of them on the first: every wait for a key press still
+// ends at a key, the program's memory stays bounded, and Esc then ends it.
+TEST_F(PtyTest, APasteWhileAPageDrawsLeavesItListeningAndTheBacklogBounded) {
+  Start(80, 25, "\x1b[?62;22c", RealProgram);
+  ASSERT_TRUE(WaitOutput(kHalfBlock));
+  auto menuShown = [&] {
+    for (int row = 0; row < 25; ++row)
+      if (screen_.Text(row, 0, 80).find(U"PickList") != std::u32string::npos) return true;
+    return false;
+  };
+  Send(" ");
+  ASSERT_TRUE(Pump(5000, menuShown));
+  WaitQuiet(100);
+  long before = MemoryKb("VmHWM");
+  ASSERT_GT(before, 0);
+  struct Page {
+    int topic;
+    size_t pasted;  // characters
+  } pages[] = {{11, 4u << 20}, {12, 2000}, {14, 2000}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.topic);
+    std::string keys;
+    for (int i = 0; i < page.topic; ++i) keys += "\x1b[B";
+    Send(keys + "\r");
+    ASSERT_TRUE(Pump(5000, [&] { return !menuShown(); }));
+    // Letters, which the menu ignores, so that what the page leaves for it does not move it.
+    ASSERT_TRUE(SendAll("\x1b[200~" + std::string(page.pasted, 'x') + "\x1b[201~", 60)) << "the paste was not taken";
+    WaitQuiet(300);
+    EXPECT_LT(MemoryKb("VmHWM") - before, 16 * 1024) << "kilobytes taken by " << page.pasted << " characters typed";
+    for (int press = 0; press < 4 && !menuShown(); ++press) {
+      WaitQuiet(300);
+      if (!menuShown()) Send("a");
+    }
+    ASSERT_TRUE(Pump(5000, menuShown)) << "the page no longer hears the keys";
+  }
+  Send("\x1b");
+  EXPECT_EQ(WaitEnd(), 0);
+  ExpectRestored();
 }
 
 }  // namespace

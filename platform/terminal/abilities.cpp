@@ -2,7 +2,10 @@
 // the terminal says of itself in answer to the start-up queries.
 #include "platform/terminal/abilities.h"
 
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
+#include <string>
 #include <sys/ioctl.h>
 
 #include "platform/terminal/keydecoder.h"
@@ -46,6 +49,23 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
     return ColourDepth::TrueColour;
   if (term && EndsWith(term, "-256color")) return ColourDepth::Cube256;
   return ColourDepth::Sixteen;
+}
+
+bool DetectUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* name = lcAll && *lcAll ? lcAll : lcCtype && *lcCtype ? lcCtype : lang;
+  if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return true;
+  std::string locale = name, set;
+  size_t dot = locale.find('.');
+  if (dot != std::string::npos) {
+    set = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+  } else {  // the language's own character set: the C library knows it, if the locale is installed
+    std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, name)) return true;
+    set = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, before.c_str());
+  }
+  for (char& c : set) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return set == "utf-8" || set == "utf8";
 }
 
 bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {

@@ -27,6 +27,7 @@ struct TerminalAbilities {
   int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
   bool answered = false;            // the device attributes came back (every query's answer is in)
   bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
+  bool utf8 = true;                 // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
 };
 
 // The colour depth the environment names: NO_COLOR set and not empty, or a
@@ -42,6 +43,12 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
 // tmux, which sets TMUX), which erases in its default colours unless told
 // otherwise. Either string may be null (unset).
 bool DetectEraseKeepsBackground(const char* sty, const char* tmux);
+
+// Whether the locale of the environment (LC_ALL, else LC_CTYPE, else LANG;
+// any may be null) takes UTF-8. A locale that names no character set, C or
+// POSIX, or none at all is taken for UTF-8, as nearly every terminal is;
+// one that names another (ISO-8859-1, KOI8-R) is not.
+bool DetectUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
 // Whether the program runs inside a terminal multiplexer: TMUX or STY set, or
 // TERM naming screen or tmux. Any of the three may be null (unset).

@@ -96,6 +96,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // a one-unit delay is only 1.25 ms long.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
+  abilities_.utf8 = DetectUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   abilities_.colours =
       DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
   // Without colours the reverse video of an erase is not to be trusted: blanks are written.
@@ -125,6 +126,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   if (ok && abilities_.kittyKeyboard) ok = AddTerminalMode("\x1b[>11u", "\x1b[<u");
   ok = ok && AddTerminalMode("\x1b[?2004h", "\x1b[?2004l");
   if (ok && abilities_.synchronizedUpdate) ok = AddTerminalMode("", "\x1b[?2026l");
+  if (ok && !abilities_.utf8) ok = AddTerminalMode("", "\x1b(B");  // ASCII again, whatever a frame left
   picture_ = Monochrome() ? PictureProtocol::HalfBlocks : ChoosePictureProtocol(abilities_);
   std::string pictureOn, pictureOff;
   PictureMode(picture_, &pictureOn, &pictureOff);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/terminal/charset.h"
 #include "platform/vga.h"
 
 namespace {
@@ -186,13 +187,21 @@ void SetPen(const Cell& cell, ColourDepth depth, WriterState* s, std::string* ou
   s->blink = blink;
 }
 
-void PutCell(const Cell& cell, int width, WriterState* s, std::string* out) {
-  char bytes[4];
-  out->append(bytes, Utf8(cell.glyph, bytes));
+void PutCell(const Cell& cell, int width, bool utf8, WriterState* s, std::string* out) {
+  if (utf8) {
+    char bytes[4];
+    out->append(bytes, Utf8(cell.glyph, bytes));
+  } else {  // one byte, from the line-drawing set or ASCII
+    bool lineDrawing = false;
+    char narrow = NarrowGlyph(cell.glyph, &lineDrawing);
+    if (s->charset != int(lineDrawing)) out->append(lineDrawing ? "\x1b(0" : "\x1b(B");
+    s->charset = int(lineDrawing);
+    out->push_back(narrow);
+  }
   // None of the glyphs is wide, but a terminal set to East Asian widths draws
   // the ambiguous ones (box drawing, blocks, Greek) two columns wide; the next
   // plain character is then placed explicitly so the grid holds.
-  if (cell.glyph >= 0x80) s->doubtful = true;
+  if (cell.glyph >= 0x80 && utf8) s->doubtful = true;
   // After the last column the cursor waits to wrap: its place is unknown.
   s->col = (s->col + 1 < width) ? s->col + 1 : -1;
 }
@@ -204,6 +213,7 @@ struct Job {
   const Frame& next;
   bool sameSize;             // else every cell of next is written
   ColourDepth depth;         // the terminal's
+  bool utf8;                 // the terminal's character set is UTF-8
   std::vector<int> firstDirty;  // per row: the first column to write; -1 none
   std::vector<int> lastDirty;   // per row: the last column to write; -1 none
 };
@@ -226,7 +236,7 @@ void WriteCell(const Job& job, int row, int col, WriterState* s, std::string* ou
   if (s->doubtful && cell.glyph >= 0x80 && s->row == row && s->col == col) s->doubtful = false;
   MoveTo(row, col, job.next, s, out);
   SetPen(cell, job.depth, s, out);
-  PutCell(cell, job.next.width, s, out);
+  PutCell(cell, job.next.width, job.utf8, s, out);
 }
 
 // Writes the cell that comes after column col of the row: the next one to
@@ -329,7 +339,7 @@ std::string ColourSequence(ColourDepth depth, int code, bool background) {
 
 void WriteFrame(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
                 const TerminalAbilities& abilities, WriterState* state, std::string* out) {
-  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours,
+  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8,
           std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
   for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
     int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;

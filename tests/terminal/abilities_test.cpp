@@ -59,6 +59,22 @@ TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {
   }
 }
 
+TEST(TerminalAbilities, OnlyALocaleThatNamesAnotherCharacterSetIsNotUtf8) {
+  struct Case {
+    const char *all, *ctype, *lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},    {nullptr, nullptr, "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false}, {"ru_RU.KOI8-R", nullptr, "en_US.UTF-8", false},
+      {"", "C.UTF-8", "en_US.ISO-8859-1", true},  {nullptr, "fr_FR.ISO-8859-15@euro", nullptr, false},
+      {nullptr, nullptr, nullptr, true},          {"C", nullptr, nullptr, true},
+      {nullptr, nullptr, "POSIX", true},          {nullptr, nullptr, "xx_NOWHERE", true},  // not installed
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DetectUtf8(c.all, c.ctype, c.lang), c.utf8) << (c.all ? c.all : "-") << " " << (c.lang ? c.lang : "-");
+}
+
 TerminalAbilities Answered(const std::string& replies) {
   KeyDecoder d;
   std::vector<InputEvent> events;

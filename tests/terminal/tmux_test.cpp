@@ -247,6 +247,24 @@ TEST_F(TmuxTest, WithoutColoursTheMenuShowsInAttributesAndADumbTerminalGetsAMess
   EXPECT_EQ(folder.Read("stderr"), "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
 }
 
+TEST_F(TmuxTest, ALocaleThatIsNotUtf8GetsTheLinesInTheTerminalsLineDrawingSet) {
+  TempFolder folder;
+  CopyIssue(folder);
+  Tmux tmux(folder, "LC_ALL=en_US.ISO-8859-1 COLORTERM=truecolor");
+  tmux.Keys("Space");
+  const std::string frame = "         lqqqqqqqqqqqqqqqqqqqqqqqqq PickList qqqqqqqqqqqqqqqqqqqqqqk";
+  std::string plain;
+  for (int i = 0; i < 100 && plain.find(frame) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plain = tmux.Plain();
+  }
+  EXPECT_NE(plain.find(frame), std::string::npos) << plain;  // the letters of the line-drawing set
+  EXPECT_NE(plain.find("  x  x Arrays ()  What are they ?          ^   lqqqqqqqqk   x"), std::string::npos) << plain;
+  EXPECT_NE(tmux.Run("capture-pane -p -e -t t").find("\x0elqqq"), std::string::npos) << "not drawn in the set";
+  tmux.Keys("Escape");
+  ExpectEndedAndRestored(tmux, folder, "0");
+}
+
 TEST_F(TmuxTest, TheMenuInTheSixteenAndThe256Colours) {
   TempFolder folder;
   CopyIssue(folder);

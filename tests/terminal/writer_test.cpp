@@ -195,6 +195,20 @@ TEST(FrameWriter, APlainCharacterAfterAmbiguousGlyphsIsPlacedWhereverTheyEnded) 
   }
 }
 
+TEST(FrameWriter, WithoutUtf8TheLinesComeFromTheLineDrawingSetAndTheRestIsAscii) {
+  Frame blank;
+  ClearFrame(&blank, 12, 1);
+  Frame next = blank;
+  const char32_t glyphs[] = {U'\u2554', U'\u2550', U'\u2557', U'a', U'\u00e9', U'\u2500', U'\u2591', U'\u2191', U'\u20ac'};
+  for (int c = 0; c < 9; ++c) next.At(0, c) = Cell{glyphs[c], kTextColours[7], kTextColours[0], false};
+  TerminalAbilities a = Depth(ColourDepth::Sixteen);
+  a.utf8 = false;
+  WriterState state;
+  Write(Frame(), blank, a, &state);
+  EXPECT_EQ(Write(blank, next, a, &state), "\x1b[37m\x1b(0lqk\x1b(Bae\x1b(0qa\x1b(B^?");
+  EXPECT_EQ(Write(next, blank, a, &state).find("\x1b("), std::string::npos) << "blanks need no set";
+}
+
 TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
   struct Case {
     Rgb colour;

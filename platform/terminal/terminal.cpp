@@ -48,7 +48,7 @@ class TerminalFrontEnd : public FrontEnd {
   void Present() override;
   void Sleep(int64_t deadline) override;
   void WaitInput(WaitKind kind, int64_t deadline) override;
-  void Bell() override { Write("\a"); }
+  void Bell() override { bell_ = true; }  // sounded with the next frame: one bell a frame at most
   bool IsConsole() override { return true; }
   bool Monochrome() override { return abilities_.colours == ColourDepth::Mono; }
   void Close() override;
@@ -72,6 +72,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::vector<InputEvent> decoded_; // what one read decoded, before Take
   std::vector<InputEvent> pending_; // decoded, not yet handed to the PC; at most kKeyQueueLength
   bool interrupted_ = false;        // Ctrl+C came: the program ends at the next hand-over
+  bool bell_ = false;               // the bell rang since the last frame
   WriterState writer_;              // the terminal's cursor and pen after the last frame
   Frame last_, next_;               // the frame presented last and the one being composed
   std::vector<RowChange> changes_;  // next_'s changed range per row
@@ -311,7 +312,11 @@ void TerminalFrontEnd::Present() {
   presenting_ = true;
   bool graphics = PcGraphicsMode();
   if (!graphics) PcCopyTextPage(page_);
-  if (!repaint_ && ScreenUnchanged(graphics)) return;
+  if (!repaint_ && ScreenUnchanged(graphics)) {
+    if (bell_) Write("\a");
+    bell_ = false;
+    return;
+  }
   PlaceFrame(&next_, columns_, rows_);
   bool withPicture = false;  // the picture goes as an image after the cells, which stay blank under it
   int firstRow = graphics ? 0 : FirstTextRow(page_, next_.width, next_.height);
@@ -356,12 +361,13 @@ void TerminalFrontEnd::Present() {
     pictureShown_ = true;
   }
   std::swap(last_, next_);
-  if (out_.empty()) return;
-  if (abilities_.synchronizedUpdate) {
+  if (abilities_.synchronizedUpdate && !out_.empty()) {
     out_.insert(0, "\x1b[?2026h");
     out_.append("\x1b[?2026l");
   }
-  Write(out_);
+  if (bell_) out_ += '\a';
+  bell_ = false;
+  if (!out_.empty()) Write(out_);
 }
 
 void TerminalFrontEnd::Write(const std::string& bytes) {

@@ -3,6 +3,7 @@
 // model terminal, types keys, resizes it and sends signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,7 +38,7 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
 // The program in the pseudo-terminal: shows "ready", then logs each key on
 // row 2. s animates ten steps with pauses, w waits for a key press, g shows
 // the graphics screen until the next key, b writes on the bottom row and
-// e empties it, q ends.
+// e empties it, l rings the bell a thousand times, q ends.
 [[noreturn]] void ChildProgram() {
   rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
@@ -74,6 +75,10 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
       }
       if (r.ax == 0x3062) Show(24, "bottom");      // b
       if (r.ax == 0x1265) Show(24, "      ", 0x07);  // e
+      if (r.ax == 0x266C) {  // l: a thousand bells, then the screen changes
+        for (int i = 0; i < 1000; ++i) PcBell();
+        Show(5, "rang");
+      }
       if (r.ax == 0x1177) {  // w
         PcWaitForKeyPress();
         Show(5, "pressed");
@@ -305,6 +310,19 @@ TEST_F(PtyTest, EveryStepOfAnAnimationIsPresented) {
     ++frames;
   EXPECT_GE(frames, 10);
   EXPECT_EQ(screen_.Text(4, 0, 11), U"********** ");
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, BellsRungForOneFrameSoundOnce) {
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  for (int round = 1; round <= 2; ++round) {
+    Send("l");
+    ASSERT_TRUE(WaitText(2, 0, round == 1 ? U"266C" : U"266C 266C"));
+    WaitQuiet(50);
+    EXPECT_EQ(std::count(output_.begin(), output_.end(), '\a'), round);
+  }
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
 }

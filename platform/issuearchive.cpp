@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +13,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 #endif
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
+  }
+  return true;
+}
 
 #if BCNEWS_HAVE_LIBARCHIVE
 namespace {
@@ -34,15 +43,6 @@ std::string MemberName(const char* raw) {
   while (s.rfind("./", 0) == 0 || s.rfind('/', 0) == 0) s.erase(0, s[0] == '/' ? 1 : 2);
   if (s == ".." || s.rfind("../", 0) == 0 || s.find("/../") != std::string::npos) return "";
   return s;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
-  }
-  return true;
 }
 
 struct Member {
@@ -193,7 +193,7 @@ const Member* Find(const std::string& name) {
     if (m.name == wanted) found = &m;  // the last of a name, as unpacking would leave it
   if (found) return found;
   for (const Member& m : gArchive.members)
-    if (SameIgnoringCase(m.name, wanted) && (!found || m.name < found->name)) found = &m;
+    if (SameNameIgnoringCase(m.name, wanted) && (!found || m.name < found->name)) found = &m;
   return found;
 }
 

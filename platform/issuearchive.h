@@ -19,6 +19,10 @@ constexpr int64_t kLargestMember = int64_t(8) << 20;  // bytes of a member that 
 constexpr int64_t kMostUnpacked = int64_t(64) << 20;  // bytes unpacked by one pass over the archive, at most
 constexpr int64_t kLongestPass = 1000;                // milliseconds of one pass over the archive, at most
 
+// Whether two names are the same to the PC's file system, which ignores the
+// letter case of A to Z (other bytes must be equal).
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 // Takes fd, an open regular file, as the issue's archive and lists its
 // members; on failure closes fd and gives a one-line reason.
 bool OpenIssueArchive(int fd, std::string* error);

@@ -11,7 +11,6 @@
 // The PC's file system ignores letter case, so a name is first tried as
 // written and then matched without regard to case, part by part.
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -64,16 +63,6 @@ std::string LocalName(const char* name) {
   return s;
 }
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) return false;
-  }
-  return true;
-}
-
 // The entry of the folder whose name is part ignoring case, the first in byte
 // order where several are; "" when none is.
 std::string MatchIgnoringCase(const std::string& folder, const std::string& part) {
@@ -87,7 +76,7 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& part
   }
   std::string best;
   while (const dirent* e = readdir(dir))
-    if (SameIgnoringCase(part, e->d_name) && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
+    if (SameNameIgnoringCase(part, e->d_name) && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
       best = e->d_name;
   closedir(dir);
   return best;

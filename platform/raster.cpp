@@ -47,8 +47,14 @@ bool TextBlinks(const uint8_t cells[kTextCells * 2]) {
 
 void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out) {
   Resize(out, kTextWidth, kTextHeight);
+  RasterTextRows(cells, font, blinkVisible, 0, kTextRows - 1, out);
+}
+
+void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, int firstRow,
+                    int lastRow, Picture* out) {
+  if (out->width != kTextWidth || out->height != kTextHeight) Resize(out, kTextWidth, kTextHeight);
   size_t stride = size_t(kTextWidth) * 3;
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = std::max(firstRow, 0); row <= std::min(lastRow, kTextRows - 1); ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const uint8_t* cell = cells + (row * kTextColumns + col) * 2;
       uint8_t* at = out->rgb.data() + size_t(row * kCellHeight) * stride + size_t(col * kCellWidth) * 3;
@@ -96,17 +102,28 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
     last->pixels.assign(memory, memory + count);
     last->palette.assign(palette, palette + 768);
     RasterGraphics(last->pixels.data(), last->palette.data(), out);
+    last->firstRow = 0;
+    last->lastRow = kGraphicsHeight - 1;
     return true;
   }
   uint8_t cells[kTextCells * 2];
   PcCopyTextPage(cells);
-  if (!changed && std::memcmp(cells, last->cells, sizeof cells) == 0 &&
-      !(last->blinks && blinkVisible != last->blinkVisible))
-    return false;
+  const int rowBytes = kTextColumns * 2;
+  int first = 0, lastRow = kTextRows - 1;
+  bool whole = changed || (last->blinks && blinkVisible != last->blinkVisible) || out->width != kTextWidth ||
+               out->height != kTextHeight;
+  if (!whole) {
+    while (first < kTextRows && std::memcmp(cells + first * rowBytes, last->cells + first * rowBytes, rowBytes) == 0)
+      ++first;
+    if (first == kTextRows) return false;
+    while (std::memcmp(cells + lastRow * rowBytes, last->cells + lastRow * rowBytes, rowBytes) == 0) --lastRow;
+  }
   std::memcpy(last->cells, cells, sizeof cells);
   last->blinks = TextBlinks(cells);
   last->blinkVisible = blinkVisible;
-  RasterText(cells, font, blinkVisible, out);
+  last->firstRow = first;
+  last->lastRow = lastRow;
+  RasterTextRows(cells, font, blinkVisible, first, lastRow, out);
   return true;
 }
 

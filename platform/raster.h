@@ -41,6 +41,10 @@ bool TextBlinks(const uint8_t cells[kTextCells * 2]);
 // character while blinkVisible and only its background otherwise; the
 // background is bits 4 to 6 alone.
 void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out);
+// The same for the text rows firstRow to lastRow (0-based) alone, into a
+// picture of the text page's size (made so if it is not); the rest of it stays.
+void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, int firstRow,
+                    int lastRow, Picture* out);
 // The graphics screen, one byte per pixel, through the 256-entry palette of
 // 6-bit components, as kGraphicsWidth x kGraphicsHeight pixels.
 void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out);
@@ -58,12 +62,15 @@ struct ShownFrame {
   bool blinkVisible = true;            // the blink phase it was drawn in
   std::vector<uint8_t> pixels;         // its graphics memory (kGraphicsWidth x kGraphicsHeight)
   std::vector<uint8_t> palette;        // its palette (768 bytes)
+  int firstRow = 0, lastRow = 0;       // the text rows (0..24) last rastered; all for graphics
 };
 // Rasters the PC's screen now into out (the text page with RasterText in the
 // given blink phase, or the graphics screen with RasterGraphics) when it
 // differs from the last frame, another screen is shown, or the blink phase of
 // a blinking page turned; then the frame becomes the last. False, with out
-// untouched, when nothing changed.
+// untouched, when nothing changed. When out holds the last text page's
+// picture already, only the rows from the first that changed to the last
+// that did are rastered again (firstRow, lastRow).
 bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out);
 
 // The screen that the PC shows now, as the window shows it: the text page at

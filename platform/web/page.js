@@ -22,6 +22,11 @@
     image: null,         // the canvas's pixels
     frames: 0,           // frames drawn, for the tests and benchmarks
     waiting: false,      // the program waits for input and the screen shows all it did
+    firstFrame: 0,       // ms after the page's start at which the first frame was drawn
+    measuring: false,    // the benchmarks keep key latencies and the trace while this is set
+    keyAt: 0,            // the time of the key whose frame is not drawn yet, when measuring
+    latencies: [],       // ms from each key to its frame, when measuring
+    trace: [],           // {at, line}: the program's trace and its waits, when measuring
   };
   Module.bcnews = bc;
   bc.channel.port1.onmessage = () => { const f = bc.tail; bc.tail = null; if (f) f(); };
@@ -45,18 +50,25 @@
   }
   window.addEventListener('resize', fit);
 
-  Module.bcnewsDraw = function (rgba, width, height) {
+  // The canvas's lines firstLine to firstLine + lines - 1 from the program's
+  // pixels; another size starts a new picture.
+  Module.bcnewsDraw = function (rgba, width, height, firstLine, lines) {
     const canvas = $('screen');
     if (canvas.width !== width || canvas.height !== height || !bc.image) {
       canvas.width = width;
       canvas.height = height;
       bc.image = canvas.getContext('2d').createImageData(width, height);
       fit();
+      firstLine = 0;
+      lines = height;
     }
-    bc.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    canvas.getContext('2d').putImageData(bc.image, 0, 0);
-    ++bc.frames;
+    const from = firstLine * width * 4, to = (firstLine + lines) * width * 4;
+    bc.image.data.set(HEAPU8.subarray(rgba + from, rgba + to), from);
+    canvas.getContext('2d').putImageData(bc.image, 0, 0, 0, firstLine, width, lines);
+    if (!bc.frames++) bc.firstFrame = performance.now();
+    if (bc.keyAt) { bc.latencies.push(performance.now() - bc.keyAt); bc.keyAt = 0; }
   };
+
 
   // ---------------------------------------------------------------------
   // Waits. A wait for input ends at the first key or at its time (-1: none);
@@ -67,6 +79,7 @@
       if (forInput) {
         if (bc.keys.length || bc.stop) { resolve(); return; }
         let timer = 0;
+        if (bc.measuring) bc.trace.push({ at: performance.now(), line: 'wait' });
         bc.waiting = true;
         bc.wake = () => { bc.wake = null; bc.waiting = false; clearTimeout(timer); resolve(); };
         if (ms >= 0) timer = setTimeout(bc.wake, ms);
@@ -84,6 +97,7 @@
   };
   Module.bcnewsStopAsked = () => bc.stop;
   Module.bcnewsBell = () => {};
+  Module.bcnewsTrace = (line) => { if (bc.measuring) bc.trace.push({ at: performance.now(), line: line }); };
 
   // ---------------------------------------------------------------------
   // Keys: by place on the keyboard, with the modifiers in bits 0..2 and the
@@ -106,6 +120,7 @@
     const packed = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
         (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
     bc.keys.push({ code: e.code, packed: packed });
+    if (bc.measuring && !bc.keyAt) bc.keyAt = e.timeStamp;
     if (bc.wake) bc.wake();
   });
 

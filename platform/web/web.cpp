@@ -14,12 +14,15 @@ namespace {
 
 // The page's side, in page.js. A pause of -1 ms lasts until input comes.
 EM_JS(double, WebClock, (), { return performance.now(); });
-EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height), { Module.bcnewsDraw(rgba, width, height); });
+EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height, int firstLine, int lines), {
+  Module.bcnewsDraw(rgba, width, height, firstLine, lines);
+});
 EM_ASYNC_JS(void, WebPause, (double milliseconds, int forInput), {
   await Module.bcnewsPause(milliseconds, forInput);
 });
 EM_JS(int, WebNextKey, (char* code, int size), { return Module.bcnewsNextKey(code, size); });
 EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
+EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line)); });
 EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
 
 constexpr int kCodeBytes = 32;        // the longest KeyboardEvent.code of the table and its end
@@ -36,6 +39,7 @@ class WebFrontEnd : public FrontEnd {
   void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
   void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
   void Bell() override { WebBell(); }
+  void Trace(const std::string& line) override { WebTrace(line.c_str()); }
   bool IsConsole() override { return true; }
 
  private:
@@ -46,29 +50,35 @@ class WebFrontEnd : public FrontEnd {
   const VgaFont& font_;
   int64_t blinkEpoch_;           // clock time at which the first blink phase began
   ShownFrame frame_;             // the last frame drawn
+  Picture picture_;              // its text page (empty after the graphics screen)
   std::vector<uint8_t> rgba_;    // the canvas's pixels, red, green, blue, alpha
 };
 
 // Draws the screen when it differs from the last frame: the text page at
 // 720x400, the graphics screen at 640x480 (its 4:3 shape), as the window's
-// pictures and the snapshots' PNG files show them.
+// pictures and the snapshots' PNG files show them. Of the text page only the
+// band of rows that changed is rastered and put on the canvas.
 void WebFrontEnd::Present() {
-  Picture picture;
-  if (!RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture)) return;
+  if (!RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture_)) return;
+  const Picture* shown = &picture_;
+  int firstLine = frame_.firstRow * kCellHeight, lines = (frame_.lastRow - frame_.firstRow + 1) * kCellHeight;
+  Picture shaped;
   if (frame_.graphics) {
-    Picture shaped;
-    ScaleNearest(picture, kAspectWidth, kAspectHeight, &shaped);
-    picture = std::move(shaped);
+    ScaleNearest(picture_, kAspectWidth, kAspectHeight, &shaped);
+    shown = &shaped;
+    picture_ = Picture();  // the next text page is rastered whole
+    firstLine = 0;
+    lines = kAspectHeight;
   }
-  size_t count = size_t(picture.width) * size_t(picture.height);
-  rgba_.resize(count * 4);
-  for (size_t i = 0; i < count; ++i) {
-    rgba_[i * 4] = picture.rgb[i * 3];
-    rgba_[i * 4 + 1] = picture.rgb[i * 3 + 1];
-    rgba_[i * 4 + 2] = picture.rgb[i * 3 + 2];
+  size_t first = size_t(firstLine) * size_t(shown->width), count = size_t(lines) * size_t(shown->width);
+  rgba_.resize(size_t(shown->width) * size_t(shown->height) * 4);
+  for (size_t i = first; i < first + count; ++i) {
+    rgba_[i * 4] = shown->rgb[i * 3];
+    rgba_[i * 4 + 1] = shown->rgb[i * 3 + 1];
+    rgba_[i * 4 + 2] = shown->rgb[i * 3 + 2];
     rgba_[i * 4 + 3] = 255;
   }
-  WebDraw(rgba_.data(), picture.width, picture.height);
+  WebDraw(rgba_.data(), shown->width, shown->height, firstLine, lines);
 }
 
 // Hands the keys the page queued to the PC; true when any reached it.

@@ -3,12 +3,14 @@
 #include "platform/terminal/abilities.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
 
 #include "platform/terminal/keydecoder.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -76,9 +78,12 @@ bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {
 std::string AbilityQueries(bool multiplexer) {
   std::string queries = "\x1b[?u"        // the keyboard protocol's flags
                         "\x1b[?2026$p";  // synchronized update: a known mode?
-  // The graphics protocol: a one-pixel query. tmux and GNU screen take an
-  // APC string for a title of their own.
-  if (!multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  // The colour capabilities RGB, Tc and colors (XTGETTCAP), and the graphics
+  // protocol: a one-pixel query. tmux and GNU screen take a DCS or APC
+  // string for a title of their own.
+  if (!multiplexer)
+    queries += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+               "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   return queries + "\x1b[16t"  // the cell's size in pixels
                    "\x1b[c";   // primary device attributes (sixel among them), last
 }
@@ -95,12 +100,36 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
     case ReplyKind::CellSize:  // CSI 6 ; height ; width t
       if (reply.count >= 3) SetCellSize(reply.values[2], reply.values[1], a);
       break;
+    case ReplyKind::Capability:
+      if (reply.values[0] == 1 || reply.values[0] == 2) a->rgbAnswered = true;
+      if (reply.values[0] == 3) a->coloursAnswered = reply.values[1];
+      break;
     case ReplyKind::DeviceAttributes:
       for (int i = 1; i < reply.count; ++i)
         if (reply.values[i] == kSixelAttribute) a->sixel = true;
       a->answered = true;
       break;
   }
+}
+
+void ApplyAnsweredColours(TerminalColours option, TerminalAbilities* a) {
+  if (option != TerminalColours::Auto || a->colours == ColourDepth::Mono) return;
+  if (a->rgbAnswered) a->colours = ColourDepth::TrueColour;
+  else if (a->coloursAnswered >= 256 && a->colours == ColourDepth::Sixteen) a->colours = ColourDepth::Cube256;
+}
+
+void PaletteSequences(bool linuxConsole, std::string* set, std::string* reset) {
+  set->clear();
+  for (int pc = 0; pc < 16; ++pc) {
+    // The terminal's colour n is the PC's with red and blue swapped.
+    int ansi = (pc & 10) | (pc & 1) << 2 | (pc & 4) >> 2;
+    Rgb c = kTextColours[pc];
+    char buf[40];
+    if (linuxConsole) std::snprintf(buf, sizeof buf, "\x1b]P%X%02X%02X%02X", ansi, c.r, c.g, c.b);
+    else std::snprintf(buf, sizeof buf, "\x1b]4;%d;rgb:%02x/%02x/%02x\x1b\\", ansi, c.r, c.g, c.b);
+    set->append(buf);
+  }
+  *reset = linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\";
 }
 
 void ReadCellSize(int fd, TerminalAbilities* a) {

@@ -27,6 +27,8 @@ struct TerminalAbilities {
   int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
   bool answered = false;            // the device attributes came back (every query's answer is in)
   bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
+  bool rgbAnswered = false;         // the terminal says it has 24-bit colour (capability RGB or Tc)
+  int coloursAnswered = 0;          // the number of colours the terminal says it has; 0 unknown
   bool utf8 = true;                 // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
 };
 
@@ -55,11 +57,21 @@ bool DetectUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 bool DetectMultiplexer(const char* tmux, const char* sty, const char* term);
 
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, the graphics protocol (not inside a multiplexer,
-// which would take its string for a title), the cell's size in pixels, and
-// last the primary device attributes, which every terminal answers, so that
-// its answer closes the exchange.
+// synchronized update mode, the terminal's colour capabilities and the
+// graphics protocol (these two not inside a multiplexer, which would take
+// their strings for a title), the cell's size in pixels, and last the
+// primary device attributes, which every terminal answers, so that its
+// answer closes the exchange.
 std::string AbilityQueries(bool multiplexer);
+// Pre: the answers are in. A depth detected from the environment (option
+// Auto) rises to what the terminal says it has; none rises from no colours.
+void ApplyAnsweredColours(TerminalColours option, TerminalAbilities* abilities);
+
+// The sixteen colours' bytes for a terminal that shows them with a palette
+// of its own: set to the VGA's (xterm and its kin: OSC 4; the Linux
+// console: its own sequence), and back to the terminal's (OSC 104, or the
+// console's reset).
+void PaletteSequences(bool linuxConsole, std::string* set, std::string* reset);
 
 // A terminal's answer to one of the queries, as the key decoder hands it over.
 struct TerminalReply;

@@ -22,6 +22,7 @@ enum class ReplyKind : uint8_t {
   ModeReport,        // CSI ? mode ; value $ y: whether a private mode is known
   Graphics,          // APC G ... ST: the graphics protocol's answer
   CellSize,          // CSI 6 ; height ; width t: a cell's size in pixels
+  Capability,        // DCS 1 + r name = value ST: a terminfo capability the terminal has (values: which, number)
 };
 
 struct TerminalReply {

@@ -271,7 +271,37 @@ void ReadLinux(char letter, int prefixMods, std::vector<InputEvent>* out) {
   if (const SequenceKey* s = FindSequence(Form::Linux, letter)) AppendKey(s->key, s->mods | prefixMods, out);
 }
 
+namespace {
+
+// The capabilities asked about, by the hex of their names, as the answer
+// names them: 1 RGB and 2 Tc (24-bit colour), 3 colors (a number).
+constexpr const char* kCapabilityNames[] = {"524742", "5463", "636f6c6f7273"};
+
+// ESC P 1 + r name = value ST: a capability the terminal has.
+void ReadCapability(const std::string& sequence, std::vector<InputEvent>* out) {
+  size_t equals = sequence.find('=');
+  std::string name = sequence.substr(5, equals == std::string::npos ? std::string::npos : equals - 5);
+  for (char& c : name) c = char(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  InputEvent e;
+  e.kind = InputKind::Reply;
+  e.reply.kind = ReplyKind::Capability;
+  for (int i = 0; i < 3; ++i)
+    if (name == kCapabilityNames[i]) e.reply.values[0] = i + 1;
+  if (e.reply.values[0] == 0) return;
+  int number = 0;  // the value: hex pairs of decimal digits
+  for (size_t i = equals == std::string::npos ? sequence.size() : equals + 1; i + 1 < sequence.size(); i += 2)
+    if (sequence[i] == '3' && sequence[i + 1] >= '0' && sequence[i + 1] <= '9' && number < 1000000)
+      number = number * 10 + (sequence[i + 1] - '0');
+  e.reply.values[1] = number;
+  e.reply.count = 2;
+  e.reply.ok = true;
+  out->push_back(e);
+}
+
+}  // namespace
+
 void ReadString(const std::string& sequence, std::vector<InputEvent>* out) {
+  if (sequence.compare(0, 5, "\x1bP1+r") == 0) return ReadCapability(sequence, out);
   // ESC _ G key=value,... ; payload ST: the graphics protocol's answer.
   if (sequence.size() < 3 || sequence[1] != '_' || sequence[2] != 'G') return;
   InputEvent e;

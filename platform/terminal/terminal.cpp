@@ -121,6 +121,16 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
       return false;
     }
   }
+  ApplyAnsweredColours(options.colours, &abilities_);
+  // The sixteen colours set to the VGA's where the terminal has a palette of
+  // its own to set (not GNU screen's, which passes nothing on).
+  const char* term = std::getenv("TERM");
+  bool inScreen = !DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX"));
+  if (ok && abilities_.colours == ColourDepth::Sixteen && !inScreen) {
+    std::string set, reset;
+    PaletteSequences(term && std::strcmp(term, "linux") == 0, &set, &reset);
+    ok = AddTerminalMode(set, reset);
+  }
   // The keyboard protocol with disambiguation (1), event types (2) and every
   // key as a sequence (8): lone Shift, Ctrl and Alt presses are seen, and
   // releases told apart. Pushed on the alternate screen's own stack.

@@ -59,6 +59,19 @@ TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {
   }
 }
 
+TEST(TerminalAbilities, TheSixteenColoursAreSetToTheVgasAndGivenBack) {
+  std::string set, reset;
+  PaletteSequences(false, &set, &reset);
+  EXPECT_EQ(set.substr(0, 25), "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4");  // the PC's blue is the terminal's 4
+  EXPECT_NE(set.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos);    // brown
+  EXPECT_NE(set.find("\x1b]4;14;rgb:55/ff/ff\x1b\\"), std::string::npos);   // light cyan
+  EXPECT_EQ(reset, "\x1b]104\x1b\\");
+  PaletteSequences(true, &set, &reset);
+  EXPECT_NE(set.find("\x1b]P3AA5500\x1b]P7AAAAAA"), std::string::npos);
+  EXPECT_EQ(set.size(), 16u * 10);
+  EXPECT_EQ(reset, "\x1b]R");
+}
+
 TEST(TerminalAbilities, OnlyALocaleThatNamesAnotherCharacterSetIsNotUtf8) {
   struct Case {
     const char *all, *ctype, *lang;
@@ -98,6 +111,27 @@ TEST(TerminalAbilities, TheAnswersToTheQueriesSayWhatTheTerminalCanDo) {
   EXPECT_FALSE(Answered("\x1b[?1u").answered);
   EXPECT_TRUE(Answered("\x1b_Gi=31;OK\x1b\\").kittyGraphics);
   EXPECT_FALSE(Answered("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kittyGraphics);
+  // A terminal's colour capabilities raise a depth found in the environment.
+  struct Case {
+    const char* answers;
+    TerminalColours option;
+    ColourDepth before, after;
+  };
+  const Case cases[] = {
+      {"\x1bP1+r524742=38\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::TrueColour},
+      {"\x1bP1+r5463\x1b\\", TerminalColours::Auto, ColourDepth::Cube256, ColourDepth::TrueColour},
+      {"\x1bP1+r636F6C6F7273=323536\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Cube256},
+      {"\x1bP1+r636f6c6f7273=3136\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
+      {"\x1bP0+r524742\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
+      {"\x1bP1+r524742=38\x1b\\", TerminalColours::Sixteen, ColourDepth::Sixteen, ColourDepth::Sixteen},
+      {"\x1bP1+r524742=38\x1b\\", TerminalColours::Auto, ColourDepth::Mono, ColourDepth::Mono},
+  };
+  for (const Case& c : cases) {
+    TerminalAbilities a = Answered(c.answers);
+    a.colours = c.before;
+    ApplyAnsweredColours(c.option, &a);
+    EXPECT_EQ(a.colours, c.after) << testing::PrintToString(std::string(c.answers));
+  }
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
   }
 }
 
+TerminalColours childColours = TerminalColours::TrueColour;  // the child's option, set before it starts
+
 // The program in the pseudo-terminal: shows "ready", then logs each key on
 // row 2. s animates ten steps with pauses, w waits for a key press, g shows
 // the graphics screen until the next key, b writes on the bottom row and
@@ -43,7 +45,7 @@ void Show(int row, const std::string& text, uint8_t attr = 0x1E) {
   rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
   TerminalOptions options;
-  options.colours = TerminalColours::TrueColour;
+  options.colours = childColours;
   std::string error;
   auto frontEnd = CreateTerminalFrontEnd(options, &error);
   if (!frontEnd) {
@@ -290,6 +292,46 @@ TEST_F(PtyTest, AltSentAsAnEscPrefixIsAltAndRxvtAndStKeysAreTheirKeys) {
   }
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, AnXtermThatSaysItHasMoreColoursGetsThemElseItsPaletteIsTheVgasUntilTheEnd) {
+  // What xterm answers when asked for its capabilities, with TERM=xterm.
+  const char* term = std::getenv("TERM");
+  std::string savedTerm = term ? term : "";
+  const char* colorterm = std::getenv("COLORTERM");
+  std::string savedColorterm = colorterm ? colorterm : "";
+  setenv("TERM", "xterm", 1);
+  unsetenv("COLORTERM");
+  childColours = TerminalColours::Auto;
+  struct Case {
+    const char* what;
+    std::string answers;
+    vt::Colour blue;  // the background of "ready"
+    bool palette;
+  };
+  const Case cases[] = {
+      {"24-bit colour", "\x1bP1+r524742=38\x1b\\\x1b[?62;22c", vt::Colour{2, 0x0000AA}, false},
+      {"256 colours", "\x1bP0+r524742\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?62;22c", vt::Colour{1, 19}, false},
+      {"no answer", "\x1b[?62;22c", vt::Colour{1, 4}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    master_ = -1, pid_ = -1, ended_ = false;
+    output_.clear();
+    screen_ = vt::Screen(80, 25);
+    Start(80, 25, c.answers);
+    ASSERT_TRUE(WaitText(0, 0, U"ready"));
+    EXPECT_EQ(screen_.At(0, 0).bg, c.blue);
+    EXPECT_EQ(output_.find("\x1b]4;3;rgb:aa/55/00\x1b\\") != std::string::npos, c.palette) << "brown as brown";
+    Send("q");
+    EXPECT_EQ(WaitEnd(), 0);
+    EXPECT_EQ(output_.find("\x1b]104\x1b\\") != std::string::npos, c.palette) << "the palette given back";
+  }
+  childColours = TerminalColours::TrueColour;
+  if (term) setenv("TERM", savedTerm.c_str(), 1);
+  else unsetenv("TERM");
+  if (colorterm) setenv("COLORTERM", savedColorterm.c_str(), 1);
 }
 
 TEST_F(PtyTest, KeysTypedBeforeTheProgramWaitsAreKept) {

@@ -444,7 +444,7 @@ class PicturePty : public testing::Test {
   int Images(const std::string& start) const {
     int n = 0;
     for (size_t at = output_.find(start); at != std::string::npos; at = output_.find(start, at + 1))
-      n += output_.find(start == "\x1bP" ? "\x1b\\" : "m=0;", at) != std::string::npos;
+      n += output_.find(start[1] == 'P' ? "\x1b\\" : "m=0;", at) != std::string::npos;
     return n;
   }
   int WaitEnd() {
@@ -472,7 +472,7 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
   };
   const Case cases[] = {
       {"graphics protocol", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", "\x1b_Ga=T", "\x1b_Ga=d", "", true},
-      {"sixel", "\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP", "\x1b[2J", "\x1b[?8452h", false},
+      {"sixel", "\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q", "\x1b[2J", "\x1b[?8452h", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,7 +493,7 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     Resize(100, 30);
     ASSERT_TRUE(Pump([&] { return Images(c.start) == 3; }));
     size_t lastImage = output_.rfind(c.start);
-    if (c.start == "\x1bP") {
+    if (c.start[1] == 'P') {
       EXPECT_EQ(DecodeSixel(output_.substr(lastImage)).width, PictureCells(100, 30).columns * 8);
     } else {
       EXPECT_EQ(KittyCommands(output_.substr(lastImage))[0].keys.at("c"), std::to_string(PictureCells(100, 30).columns));

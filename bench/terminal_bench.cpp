@@ -129,17 +129,82 @@ std::string Repeat(const std::string& key, int n) {
 }
 
 struct Scenario {
-  const char* name;   // for the table
-  const char* label;  // for the capture files' names
-  std::string keys;
+  std::string name;   // for the table
+  std::string label;  // for the capture files' names
+  std::string keys;   // a run of the program; empty: the frames given
+  std::vector<Frame> frames;
+  double goal = 1;    // the largest ratio to the curses library's bytes that meets the goal
 };
+
+// Made-up frames, the same on every run (a fixed pseudo-random sequence).
+struct Random {  // xorshift32
+  uint32_t state = 2463534242u;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+// A line of text of words in one colour, as an article shows them: up to
+// 78 columns, the rest blank.
+void TextLine(Frame* f, int row, Random* random) {
+  int length = int(random->Next() % 79);
+  for (int c = 0; c < f->width; ++c) {
+    Cell& cell = f->At(row, c);
+    cell = Cell();
+    cell.fg = kTextColours[15];
+    cell.bg = kTextColours[1];
+    if (c < length && random->Next() % 6 != 0) cell.glyph = char32_t('a' + random->Next() % 26);
+  }
+}
+
+// A full screen of text scrolled up a line at a time, a new line at the bottom.
+std::vector<Frame> LineScrolls(int scrolls) {
+  Random random;
+  Frame f;
+  ClearFrame(&f, kTextColumns, kTextRows);
+  for (int r = 0; r < kTextRows; ++r) TextLine(&f, r, &random);
+  std::vector<Frame> frames{f};
+  for (int i = 0; i < scrolls; ++i) {
+    for (int r = 0; r + 1 < kTextRows; ++r)
+      for (int c = 0; c < kTextColumns; ++c) f.At(r, c) = f.At(r + 1, c);
+    TextLine(&f, kTextRows - 1, &random);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// Cells of random glyphs and colours; the share of the cells that change
+// from one frame to the next (1 to 100 percent), over frames frames.
+std::vector<Frame> RandomChanges(int percent, int frames) {
+  Random random;
+  Frame f;
+  ClearFrame(&f, kTextColumns, kTextRows);
+  auto randomCell = [&random] {
+    Cell c;
+    c.glyph = random.Next() % 3 == 0 ? U' ' : char32_t('!' + random.Next() % 94);
+    c.fg = kTextColours[random.Next() % 16];
+    c.bg = kTextColours[random.Next() % 8];
+    return c;
+  };
+  for (Cell& c : f.cells) c = randomCell();
+  std::vector<Frame> out{f};
+  for (int i = 0; i < frames; ++i) {
+    for (Cell& c : f.cells)
+      if (int(random.Next() % 100) < percent) c = randomCell();
+    out.push_back(f);
+  }
+  return out;
+}
 
 // With BENCH_CAPTURE set to a folder, the bytes each writer sent are kept
 // there, one file per run, for a look at what the difference is made of.
-std::string CapturePath(const char* label, const char* writer, ColourDepth depth) {
+std::string CapturePath(const std::string& label, const char* writer, ColourDepth depth) {
   const char* folder = std::getenv("BENCH_CAPTURE");
   if (!folder || !*folder) return "";
-  return Format("%s/%s-%s-%s.bytes", folder, label, writer, depth == ColourDepth::Cube256 ? "256" : "16");
+  return Format("%s/%s-%s-%s.bytes", folder, label.c_str(), writer, depth == ColourDepth::Cube256 ? "256" : "16");
 }
 
 // The menu run's screens as the minimal curses program reads them
@@ -163,14 +228,25 @@ bool SaveCells(const std::string& path, const std::vector<Screen>& screens) {
   return std::fclose(out) == 0 && ok;
 }
 
-// Each run passes the title picture with a key and ends with Esc in the menu.
+// Each run passes the title picture with a key and ends with Esc in the
+// menu; then the made-up frames.
 std::vector<Scenario> Scenarios() {
-  return {
-      {"menu: 14 Downs and back up", "menu", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc"},
-      {"article paged to its end", "article", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc"},
-      {"the three pages", "pages", "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) +
-                                       "Enter Space " + Repeat("Down", 14) + "Enter Space Esc"},
+  std::vector<Scenario> list = {
+      {"menu: 14 Downs and back up", "menu", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc", {}},
+      {"article paged to its end", "article", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc", {}},
+      {"the three pages", "pages",
+       "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) + "Enter Space " +
+           Repeat("Down", 14) + "Enter Space Esc",
+       {}},
+      {"article scrolled line by line: 40 Downs, 40 Ups", "lines", "Space Enter " + Repeat("Down", 40) +
+       Repeat("Up", 40) + "Esc Esc", {}, 0.8},
+      {"a full screen of text scrolled a line at a time, 40 times", "scrolls", "", LineScrolls(40), 0.8},
+      {"a full-screen change", "full", "", RandomChanges(100, 1)},
   };
+  for (int percent : {1, 10, 50, 100})
+    list.push_back({Format("random changes of %d%% of the cells, 20 frames", percent), Format("random%d", percent), "",
+                    RandomChanges(percent, 20)});
+  return list;
 }
 
 }  // namespace
@@ -191,13 +267,15 @@ int main(int argc, char** argv) {
   std::string issue = argv[1];
   int status = 0;
   for (const Scenario& scenario : Scenarios()) {
-    std::vector<Screen> screens = RecordRun(issue, scenario.keys);
-    if (screens.empty()) {
-      status = 1;
-      continue;
+    std::vector<Frame> frames = scenario.frames;
+    if (!scenario.keys.empty()) {
+      std::vector<Screen> screens = RecordRun(issue, scenario.keys);
+      if (screens.empty()) {
+        status = 1;
+        continue;
+      }
+      for (const Screen& s : screens) frames.push_back(Compose(s));
     }
-    std::vector<Frame> frames;
-    for (const Screen& s : screens) frames.push_back(Compose(s));
     for (ColourDepth depth : {ColourDepth::Cube256, ColourDepth::Sixteen}) {
       TerminalAbilities abilities;
       abilities.colours = depth;
@@ -206,13 +284,14 @@ int main(int argc, char** argv) {
       abilities.synchronizedUpdate = false;
       Output plain = OursThroughPty(frames, abilities, "");
       Output curses = CursesThroughPty(frames, depth, CapturePath(scenario.label, "ncurses", depth));
-      std::string measure = Format("Terminal bytes, %s, %s", scenario.name,
+      std::string measure = Format("Terminal bytes, %s, %s", scenario.name.c_str(),
                                    depth == ColourDepth::Cube256 ? "256 colours" : "16 colours");
       double ratio = double(ours.bytes) / double(curses.bytes);
       ReportRow(measure, Format("%llu B in %d frames (%llu B without synchronized update)",
                                 (unsigned long long)ours.bytes, ours.frames, (unsigned long long)plain.bytes),
                 "ncurses", Format("%llu B in %d frames", (unsigned long long)curses.bytes, curses.frames),
-                Format("%.2f", ratio), "< 1", ratio < 1);
+                Format("%.2f", ratio), scenario.goal < 1 ? Format("<= %.1f", scenario.goal) : "< 1",
+                scenario.goal < 1 ? ratio <= scenario.goal : ratio < 1);
     }
   }
   return status;

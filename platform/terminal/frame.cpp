@@ -115,6 +115,7 @@ void PlaceFrame(Frame* frame, int columns, int rows) {
   frame->left = a.left;
   frame->top = a.top;
   frame->rightEdge = a.left + a.columns == columns;
+  frame->bottomEdge = a.top + a.rows == rows;
 }
 
 CellArea FrameCells(int columns, int rows) {
@@ -128,7 +129,7 @@ void ClearFrame(Frame* frame, int width, int height) {
   frame->width = std::max(width, 0);
   frame->height = std::max(height, 0);
   frame->left = frame->top = 0;
-  frame->rightEdge = true;
+  frame->rightEdge = frame->bottomEdge = true;
   frame->cells.assign(size_t(frame->width) * frame->height, Cell{U' ', Rgb{0xAA, 0xAA, 0xAA}, Rgb{0, 0, 0}, false});
 }
 

@@ -38,6 +38,7 @@ struct Frame {
   int height = 0;            // rows composed, 0..kLargestFrameRows when placed on a terminal
   int left = 0, top = 0;     // the terminal's column and row of cell 0,0 (0-based); outside lies black
   bool rightEdge = true;     // the frame's last column is the terminal's last
+  bool bottomEdge = true;    // the frame's last row is the terminal's last
   std::vector<Cell> cells;   // width * height, row after row
   Cell& At(int row, int col) { return cells[size_t(row) * width + col]; }
   const Cell& At(int row, int col) const { return cells[size_t(row) * width + col]; }

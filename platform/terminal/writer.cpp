@@ -1,6 +1,8 @@
 // The frame writer: cursor moves, attribute changes and glyphs, in one buffer.
 #include "platform/terminal/writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/terminal/charset.h"
@@ -308,6 +310,146 @@ void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterSt
   }
 }
 
+// Writes the cells of next that the terminal shows otherwise than last.
+void WriteCells(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
+                const TerminalAbilities& abilities, WriterState* state, std::string* out) {
+  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8,
+          std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
+  for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
+    int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;
+    job.firstDirty[size_t(row)] = NextDirty(job, row, changes[size_t(row)].first, to);
+    for (int col = to; job.firstDirty[size_t(row)] >= 0 && job.lastDirty[size_t(row)] < 0; --col)
+      if (Dirty(job, row, col)) job.lastDirty[size_t(row)] = col;
+  }
+  for (int row = 0; row < next.height; ++row)
+    if (job.firstDirty[size_t(row)] >= 0)
+      WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)],
+               abilities.eraseKeepsBackground, state, out);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling: where rows of the next frame are rows of the last one moved up
+// or down, the terminal moves them itself inside a scrolling region (line
+// feeds at its bottom, reverse indexes at its top) and only the rest is
+// written.
+
+// A region of rows top..bottom moved by lines: up (> 0) or down (< 0).
+struct Scroll {
+  int top = 0, bottom = -1;
+  int lines = 0;  // 0: none
+};
+
+// A cell no frame holds: what the rows a scroll brings in show is not
+// known, so each of their cells is written.
+constexpr char32_t kUnknownGlyph = 0xFFFF;
+
+bool SameRow(const Frame& a, int ra, const Frame& b, int rb) {
+  for (int c = 0; c < a.width; ++c)
+    if (!(a.At(ra, c) == b.At(rb, c))) return false;
+  return true;
+}
+
+// A digest of each row's cells, so that rows are compared cell by cell only
+// where their digests agree.
+std::vector<uint64_t> RowDigests(const Frame& f) {
+  std::vector<uint64_t> digests(size_t(f.height));
+  for (int r = 0; r < f.height; ++r) {
+    uint64_t h = 14695981039346656037ull;
+    for (int c = 0; c < f.width; ++c) {
+      const Cell& cell = f.At(r, c);
+      uint64_t v = uint64_t(cell.glyph) << 32 ^ uint64_t(cell.fg.r << 16 | cell.fg.g << 8 | cell.fg.b) << 8 ^
+                   uint64_t(cell.bg.r << 16 | cell.bg.g << 8 | cell.bg.b) << 1 ^ uint64_t(cell.blink);
+      h = (h ^ v) * 1099511628211ull;
+    }
+    digests[size_t(r)] = h;
+  }
+  return digests;
+}
+
+// The shift that moves the most rows of last, unchanged, to rows of next
+// that differ from what they show; the region spans the first of those rows
+// to the last and the rows they came from (rows between that match no row
+// are written over the moved ones). None when no shift moves two rows.
+Scroll FindScroll(const Frame& last, const Frame& next) {
+  Scroll best;
+  int bestGain = 1;
+  const int height = next.height;
+  const std::vector<uint64_t> was = RowDigests(last), is = RowDigests(next);
+  auto same = [&](int r, int from) { return is[size_t(r)] == was[size_t(from)] && SameRow(next, r, last, from); };
+  std::vector<bool> changed = std::vector<bool>(size_t(height));
+  for (int r = 0; r < height; ++r) changed[size_t(r)] = !same(r, r);
+  for (int d = 1 - height; d < height; ++d) {
+    if (d == 0) continue;
+    int first = -1, lastGained = -1, gain = 0;
+    for (int r = std::max(0, -d); r < height && r + d < height; ++r)
+      if (changed[size_t(r)] && same(r, r + d)) {
+        if (first < 0) first = r;
+        lastGained = r;
+        ++gain;
+      }
+    if (gain <= bestGain) continue;
+    bestGain = gain;
+    // Up: rows first..lastGained came from d rows below, which the region
+    // takes in; down: from -d rows above.
+    best = d > 0 ? Scroll{first, lastGained + d, d} : Scroll{first + d, lastGained, d};
+  }
+  return best;
+}
+
+// The rows a scroll brings in are blanks in the pen's background where the
+// terminal erases in it, and not known where it does not.
+Cell BroughtIn(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities) {
+  Cell cell;
+  if (!abilities.eraseKeepsBackground) {
+    cell.glyph = kUnknownGlyph;
+    return cell;
+  }
+  // Black where the frame leaves a surround that must stay black; else the
+  // background that the first row brought in ends in.
+  if (next.left == 0 && next.rightEdge)
+    cell.bg = next.At(scroll.lines > 0 ? scroll.bottom : scroll.top, next.width - 1).bg;
+  else
+    cell.bg = Rgb{0, 0, 0};
+  return cell;
+}
+
+// What the terminal shows of last once the region has moved.
+Frame Scrolled(const Frame& last, const Scroll& scroll, const Cell& broughtIn) {
+  Frame f = last;
+  for (int r = scroll.top; r <= scroll.bottom; ++r) {
+    int from = r + scroll.lines;
+    for (int c = 0; c < f.width; ++c)
+      f.At(r, c) = from >= scroll.top && from <= scroll.bottom ? last.At(from, c) : broughtIn;
+  }
+  return f;
+}
+
+// The scroll's bytes: line feeds at the region's bottom or reverse indexes
+// at its top, in the pen's background for the rows they bring in. A region
+// short of the whole screen is set first (which homes the cursor) and the
+// whole screen's set again after.
+void AppendScroll(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities,
+                  const Cell& broughtIn, WriterState* s, std::string* out) {
+  if (broughtIn.glyph != kUnknownGlyph) SetPen(broughtIn, abilities.colours, s, out);
+  bool wholeScreen = scroll.top + next.top == 0 && scroll.bottom == next.height - 1 && next.bottomEdge;
+  if (!wholeScreen) {
+    Append(out, "\x1b[%d;%dr", scroll.top + next.top + 1, scroll.bottom + next.top + 1);
+    s->row = s->col = -1;
+  }
+  if (scroll.lines > 0) {
+    if (s->row != scroll.bottom) MoveTo(scroll.bottom, 0, next, s, out);
+    out->append(size_t(scroll.lines), '\n');
+    if (s->col != 0) s->col = -1;  // a line feed may return to column 0 or keep the column
+  } else {
+    if (s->row != scroll.top) MoveTo(scroll.top, 0, next, s, out);
+    for (int i = 0; i < -scroll.lines; ++i) out->append("\x1bM");
+  }
+  if (!wholeScreen) {
+    out->append("\x1b[r");
+    s->row = s->col = -1;
+  }
+}
+
 }  // namespace
 
 int ColourCode(ColourDepth depth, Rgb colour) {
@@ -339,19 +481,29 @@ std::string ColourSequence(ColourDepth depth, int code, bool background) {
 
 void WriteFrame(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
                 const TerminalAbilities& abilities, WriterState* state, std::string* out) {
-  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8,
-          std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
-  for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
-    int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;
-    job.firstDirty[size_t(row)] = NextDirty(job, row, changes[size_t(row)].first, to);
-    for (int col = to; job.firstDirty[size_t(row)] >= 0 && job.lastDirty[size_t(row)] < 0; --col)
-      if (Dirty(job, row, col)) job.lastDirty[size_t(row)] = col;
-  }
   size_t start = out->size();
-  for (int row = 0; row < next.height; ++row)
-    if (job.firstDirty[size_t(row)] >= 0)
-      WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)],
-               abilities.eraseKeepsBackground, state, out);
+  bool sameSize = last.width == next.width && last.height == next.height;
+  // A scroll's rows come in blank in the pen's background or in the
+  // terminal's own colours; outside the frame only black will do.
+  bool surroundKept = (next.left == 0 && next.rightEdge) || abilities.eraseKeepsBackground;
+  Scroll scroll = sameSize && abilities.scrollRegions && surroundKept && next.width > 0 ? FindScroll(last, next)
+                                                                                        : Scroll();
+  if (scroll.lines == 0) {
+    WriteCells(last, next, changes, abilities, state, out);
+  } else {  // the shorter of the bytes with the scroll and without
+    std::string plain, scrolled;
+    WriterState plainState = *state, scrolledState = *state;
+    WriteCells(last, next, changes, abilities, &plainState, &plain);
+    Cell broughtIn = BroughtIn(scroll, next, abilities);
+    Frame moved = Scrolled(last, scroll, broughtIn);
+    std::vector<RowChange> movedChanges;
+    FindChanges(moved, next, &movedChanges);
+    AppendScroll(scroll, next, abilities, broughtIn, &scrolledState, &scrolled);
+    WriteCells(moved, next, movedChanges, abilities, &scrolledState, &scrolled);
+    bool useScroll = scrolled.size() < plain.size();
+    out->append(useScroll ? scrolled : plain);
+    *state = useScroll ? scrolledState : plainState;
+  }
   if (out->size() == start || !abilities.synchronizedUpdate) return;
   out->insert(start, "\x1b[?2026h");
   out->append("\x1b[?2026l");

@@ -69,6 +69,7 @@ class Tmux {
   void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
   vt::Screen Capture() const {
     vt::Screen screen(80, rows_);
+    screen.LineFeedScrolls(false);
     screen.Apply(Run("capture-pane -p -e -N -t t"));
     return screen;
   }

@@ -1,6 +1,7 @@
 // A tiny terminal for the tests: a grid of cells that applies the bytes a
 // terminal receives (UTF-8 text, cursor moves, erases, SGR colours, line
-// ends) and records which cells were written or erased. It knows the sequences the front-end
+// ends, a scrolling region with line feed and reverse index) and records
+// which cells were written or erased. It knows the sequences the front-end
 // writes and those that tmux puts in a captured pane, and nothing more;
 // strings (DCS, APC, OSC) it passes over whole.
 #pragma once
@@ -44,6 +45,7 @@ class Screen {
     height_ = height;
     row_ = Clamp(row_, height);
     col_ = Clamp(col_, width);
+    if (!region_) bottom_ = height - 1;
   }
   // The glyphs of a run of a row as UTF-32.
   std::u32string Text(int row, int col, int length) const {
@@ -55,6 +57,9 @@ class Screen {
   // processing makes it (and as a captured pane's lines end); in raw mode,
   // as the front-end sets the tty, a line feed keeps the column.
   void LineFeedReturns(bool on) { lineFeedReturns_ = on; }
+  // Whether a line feed on the last row scrolls the screen, as on a
+  // terminal; not so for a captured pane, whose last line ends too.
+  void LineFeedScrolls(bool on) { lineFeedScrolls_ = on; }
   void ClearWrites() {
     for (Cell& c : cells_) c.writes = 0;
   }
@@ -70,8 +75,9 @@ class Screen {
       unsigned char b = bytes[i];
       if (b == 0x1B) {
         i = Escape(bytes, i);
-      } else if (b == '\n') {  // on the last row it stays there: nothing here scrolls
-        row_ = row_ + 1 < height_ ? row_ + 1 : row_;
+      } else if (b == '\n') {  // scrolls at the region's bottom
+        if (row_ == bottom_ && (region_ || lineFeedScrolls_)) Scroll(1);
+        else row_ = row_ + 1 < height_ ? row_ + 1 : row_;
         if (lineFeedReturns_) col_ = 0;
         pending_ = false;
         ++i;
@@ -118,6 +124,12 @@ class Screen {
       size_t end = s.find("\x1b\\", i + 2);
       return end == std::string::npos ? s.size() : end + 2;
     }
+    if (i + 1 < s.size() && s[i + 1] == 'M') {  // reverse index: scrolls down at the region's top
+      if (row_ == top_) Scroll(-1);
+      else row_ = row_ > 0 ? row_ - 1 : 0;
+      pending_ = false;
+      return i + 2;
+    }
     if (i + 1 >= s.size() || s[i + 1] != '[') return i + 2;
     size_t j = i + 2;
     char prefix = (j < s.size() && s[j] >= '<' && s[j] <= '?') ? s[j++] : 0;
@@ -156,6 +168,13 @@ class Screen {
       case 'K': EraseCells(at(0, 0) == 0 ? col_ : 0, at(0, 0) == 1 ? col_ + 1 : width_); break;
       case 'J': for (Cell& c : cells_) c = Cell{U' ', Colour{}, bg_, false, c.writes}; break;
       case 'm': Sgr(p); break;
+      case 'r':  // the scrolling region; the cursor goes home
+        top_ = Clamp(at(0, 1) - 1, height_);
+        bottom_ = Clamp(at(1, height_) - 1, height_);
+        region_ = !(top_ == 0 && bottom_ == height_ - 1);
+        row_ = col_ = 0;
+        pending_ = false;
+        break;
       default: break;
     }
     return j + 1;
@@ -170,6 +189,18 @@ class Screen {
       cell = Cell{U' ', Colour{}, bg_, false, cell.writes + 1};
     }
     pending_ = false;
+  }
+
+  // The region's rows move up (lines > 0) or down by the lines; the rows
+  // brought in are blanks in the current background, written by nobody.
+  void Scroll(int lines) {
+    for (int k = 0; k < (lines < 0 ? -lines : lines); ++k) {
+      int step = lines > 0 ? 1 : -1;
+      int from = lines > 0 ? top_ : bottom_, to = lines > 0 ? bottom_ : top_;
+      for (int r = from; r != to; r += step)
+        for (int c = 0; c < width_; ++c) cells_[size_t(r) * width_ + c] = At(r + step, c);
+      for (int c = 0; c < width_; ++c) cells_[size_t(to) * width_ + c] = Cell{U' ', Colour{}, bg_, false, 0};
+    }
   }
 
   static int Clamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
@@ -199,8 +230,11 @@ class Screen {
   bool wide_;
   std::vector<Cell> cells_;
   int row_ = 0, col_ = 0;
+  int top_ = 0, bottom_ = height_ - 1;  // the scrolling region
+  bool region_ = false;                 // one narrower than the screen is set
   bool pending_ = false;
   bool lineFeedReturns_ = true;
+  bool lineFeedScrolls_ = true;
   Colour fg_, bg_;
   bool blink_ = false;
   std::vector<int> modes_;

@@ -259,3 +259,125 @@ TEST(TerminalAbilities, OnlyGnuScreenOutsideTmuxErasesInItsOwnColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// An article's screen: a title row, text rows in a view, a scroll bar at
+// the view's right whose thumb is at the row given, and a help line.
+Frame ArticleScreen(int width, int height, int firstLine, int thumb) {
+  Frame f;
+  ClearFrame(&f, width, height);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      Cell& cell = f.At(r, c);
+      cell.bg = kTextColours[1];
+      cell.fg = kTextColours[15];
+      if (r == 0 || r == height - 1) {
+        cell.glyph = r == 0 ? U'=' : U'-';
+      } else if (c == width - 1) {
+        cell.glyph = r == thumb ? U'\u2588' : U'\u2591';
+      } else {
+        int line = firstLine + r;
+        if (c < 5 + (line * 7) % (width - 8)) cell.glyph = char32_t('a' + (line + c) % 26);
+      }
+    }
+  return f;
+}
+
+// The model's cells outside the frame: untouched blanks.
+void ExpectSurroundUntouched(const vt::Screen& screen, const Frame& frame, const std::string& what) {
+  for (int r = 0; r < screen.Height(); ++r)
+    for (int c = 0; c < screen.Width(); ++c)
+      if (r < frame.top || r >= frame.top + frame.height || c < frame.left || c >= frame.left + frame.width) {
+        ASSERT_EQ(screen.At(r, c).glyph, U' ') << what << " at " << r << "," << c;
+        ASSERT_EQ(screen.At(r, c).writes, 0) << what << " at " << r << "," << c;
+        const vt::Colour black{2, 0};
+        ASSERT_TRUE(screen.At(r, c).bg == vt::Colour{} || screen.At(r, c).bg == black) << what << " at " << r << "," << c;
+      }
+}
+
+// Text moved up or down inside the view is moved by the terminal: the next
+// frame shows, in fewer bytes than writing it, with the terminal's region
+// set only where the view is not the whole screen; the surround of a frame
+// narrower than the terminal stays black; without a scrolling region, or
+// with erases in the terminal's own colours outside the frame, the cells
+// are written.
+TEST(FrameWriter, RowsMovedUpOrDownAreScrolledByTheTerminal) {
+  struct Case {
+    const char* what;
+    int lines;             // the text's move: up > 0, down < 0
+    bool placed;           // the frame lies inside a larger terminal
+    bool erasesInPen;      // the terminal erases in the current background
+    bool scrollRegions;    // the terminal has them
+    bool scrolls;          // the bytes scroll
+  };
+  const Case cases[] = {
+      {"one line up", 1, false, true, true, true},
+      {"three lines up", 3, false, true, true, true},
+      {"one line down", -1, false, true, true, true},
+      {"two lines down, inside a larger terminal", -2, true, true, true, true},
+      {"one line up, erases in the terminal's colours", 1, false, false, true, true},
+      {"one line up inside a larger terminal that erases in its own colours", 1, true, false, true, false},
+      {"no scrolling region", 1, false, true, false, false},
+  };
+  const int width = 40, height = 12;
+  for (const Case& k : cases) {
+    for (bool lineFeedReturns : {false, true}) {
+      const std::string what = std::string(k.what) + (lineFeedReturns ? ", line feed returns" : "");
+      TerminalAbilities a = Depth(ColourDepth::TrueColour);
+      a.eraseKeepsBackground = k.erasesInPen;
+      a.scrollRegions = k.scrollRegions;
+      Frame first = ArticleScreen(width, height, 10, 3), second = ArticleScreen(width, height, 10 + k.lines, 4);
+      if (k.placed) {
+        for (Frame* f : {&first, &second}) f->left = 3, f->top = 2, f->rightEdge = f->bottomEdge = false;
+      }
+      vt::Screen screen(k.placed ? width + 7 : width, k.placed ? height + 5 : height);
+      screen.LineFeedReturns(lineFeedReturns);
+      screen.Apply("\x1b[?7l");
+      WriterState state;
+      screen.Apply(Write(Frame(), first, a, &state));
+      screen.ClearWrites();
+      std::string bytes = Write(first, second, a, &state);
+      screen.Apply(bytes);
+      ExpectShows(screen, second, what);
+      if (k.placed) ExpectSurroundUntouched(screen, second, what);
+      TerminalAbilities plain = a;
+      plain.scrollRegions = false;
+      WriterState fresh = state;
+      std::string written = Write(first, second, plain, &fresh);
+      // The view is not the whole screen (the title and help rows stay), so
+      // a scroll sets its region and the whole screen's again.
+      EXPECT_EQ(bytes.find("\x1b[r") != std::string::npos, k.scrolls) << what << ": " << bytes;
+      EXPECT_EQ(bytes.find("\x1bM") != std::string::npos, k.scrolls && k.lines < 0) << what;
+      if (k.scrolls) {
+        EXPECT_LT(bytes.size(), written.size() / 2) << what;
+      }
+    }
+  }
+}
+
+TEST(FrameWriter, AWholeScreenMovedUpIsScrolledWithLineFeedsAlone) {
+  const int width = 30, height = 8;
+  Frame first = ArticleScreen(width, height + 2, 0, 99), second = ArticleScreen(width, height + 2, 1, 99);
+  // The text rows alone: the whole frame moves.
+  auto rows = [&](const Frame& f) {
+    Frame g;
+    ClearFrame(&g, width, height);
+    for (int r = 0; r < height; ++r)
+      for (int c = 0; c < width; ++c) g.At(r, c) = f.At(r + 1, c);
+    return g;
+  };
+  first = rows(first), second = rows(second);
+  const TerminalAbilities a = Depth(ColourDepth::TrueColour);
+  vt::Screen screen(width, height);
+  screen.Apply("\x1b[?7l");
+  WriterState state;
+  screen.Apply(Write(Frame(), first, a, &state));
+  std::string bytes = Write(first, second, a, &state);
+  screen.Apply(bytes);
+  ExpectShows(screen, second, "whole screen");
+  EXPECT_EQ(bytes.find("\x1b[r"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find('\n'), std::string::npos) << bytes;
+}
+
+}  // namespace

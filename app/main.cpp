@@ -5,6 +5,7 @@
 //   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
 //   bcnews [ISSUE] --export-html DIR [--force]   the issue as a web archive in DIR
 //   bcnews [ISSUE] --text                        the issue as text on standard output
+//   ... --record FILE.cast | FILE.gif            a recording of a terminal or headless run
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include "app/issuetext.h"
 #include "platform/frontend.h"
 #include "platform/headless.h"
+#include "platform/gifrecord.h"
 #include "platform/pc.h"
+#include "platform/terminal/cast.h"
 #include "platform/terminal/terminal.h"
 #ifdef BCNEWS_WINDOW_MODULE
 #include <dlfcn.h>
@@ -34,6 +37,7 @@ constexpr int kUsageStatus = 2;
 const char kUsage[] =
     "usage: bcnews [ISSUE] [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
     "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
+    "              [--record FILE.cast | --headless ... --record FILE.gif]\n"
     "       bcnews [ISSUE] --export-html DIR [--force] | --text\n"
     "       bcnews --help | --version\n";
 
@@ -50,6 +54,9 @@ const char kHelp[] =
     "    --keys-file FILE   the key script from a file\n"
     "    --snap-dir DIR     where snapshots go (and exit.* at the end)\n"
     "    --trace FILE       a line per event of the run\n"
+    "  --record FILE.cast   record the run in the terminal (or headless) for\n"
+    "                       terminal session players\n"
+    "  --record FILE.gif    with --headless: record the run as an animated picture\n"
     "  --export-html DIR    write the issue as a web archive into DIR (created if\n"
     "                       missing; one that holds files only with --force)\n"
     "  --text               print the issue as text on standard output\n"
@@ -64,12 +71,17 @@ struct Options {
   enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
   std::string issue, keys, keysFile, snapDir, trace;
   std::string exportFolder;   // --export-html's folder
+  std::string record;         // --record's file, .cast or .gif; empty: none
   bool haveIssue = false;
   bool endOfOptions = false;  // after "--" every argument is the issue
   bool haveKeys = false;
   bool force = false;        // --export-html may write over the files of its names in a folder that holds files
   TerminalOptions terminal;
 };
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "bcnews: %s\n%s", why.c_str(), kUsage);
@@ -100,7 +112,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (!value(&o->exportFolder)) return Usage("--export-html needs a folder");
       o->mode = Options::ExportHtml;
     }
-    else if (a == "--keys") {
+    else if (a == "--record") {
+      if (!value(&o->record)) return Usage("--record needs a file (.cast or .gif)");
+    } else if (a == "--keys") {
       if (!value(&o->keys)) return Usage("--keys needs a script");
       o->haveKeys = true;
     } else if (a == "--keys-file") {
@@ -135,6 +149,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
     return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
   if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
+  if (!o->record.empty()) {
+    bool cast = EndsWith(o->record, ".cast"), gif = EndsWith(o->record, ".gif");
+    if (!cast && !gif) return Usage("--record needs a file whose name ends in .cast or .gif");
+    if (o->mode != Options::Headless && (gif || o->mode != Options::Terminal))
+      return Usage(gif ? "--record FILE.gif goes with --headless" : "--record goes with the terminal or --headless");
+  }
   return -1;
 }
 
@@ -238,6 +258,8 @@ int main(int argc, char** argv) {
   }
   if (options.mode == Options::Text || options.mode == Options::ExportHtml) return WriteIssue(options);
 
+  std::unique_ptr<FrameRecorder> recorder;  // a headless run's recording, when asked for
+  CastFile cast;                            // the terminal's recording, when asked for
   std::unique_ptr<FrontEnd> frontEnd;
   HeadlessFrontEnd* headless = nullptr;
   if (options.mode == Options::Headless) {
@@ -252,6 +274,12 @@ int main(int argc, char** argv) {
     if (!ParseKeyScript(script, &h.script, &error)) return Usage(error);
     h.snapFolder = options.snapDir;
     h.traceFile = options.trace;
+    if (!options.record.empty()) {
+      recorder = EndsWith(options.record, ".gif") ? OpenGifRecorder(options.record, &error)
+                                                  : OpenCastRecorder(options.record, &error);
+      if (!recorder) return Usage(error);
+      h.recorder = recorder.get();
+    }
     auto fe = std::make_unique<HeadlessFrontEnd>(std::move(h));
     if (!fe->Open(&error)) return Usage(error);
     headless = fe.get();
@@ -268,6 +296,10 @@ int main(int argc, char** argv) {
     if (!TerminalAddressable(std::getenv("TERM"))) {
       std::fprintf(stderr, "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
       return kUsageStatus;
+    }
+    if (!options.record.empty()) {
+      if (!OpenCast(options.record, &cast, &error)) return Usage(error);
+      options.terminal.cast = &cast;
     }
     frontEnd = CreateTerminalFrontEnd(options.terminal, &error);
   }
@@ -289,5 +321,9 @@ int main(int argc, char** argv) {
   frontEnd->Close();
   PcAttachFrontEnd(nullptr);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!CloseCast(&cast, &error)) {
+    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+    if (status == 0) status = kUsageStatus;
+  }
   return status;
 }

@@ -28,6 +28,7 @@ bool HeadlessFrontEnd::Open(std::string* error) {
 
 void HeadlessFrontEnd::Present() {
   ++frames_;
+  if (options_.recorder) options_.recorder->Frame(clock_ + keyPauses_);
   if (!trace_) return;  // the frames are only counted and compared for the trace
   uint8_t cells[4000];
   PcCopyTextPage(cells);
@@ -63,7 +64,10 @@ void HeadlessFrontEnd::WaitInput(WaitKind, int64_t) {
           break;
       }
     }
-    if (delivered) return;
+    if (delivered) {
+      keyPauses_ += kRecordedKeyPause;
+      return;
+    }
   }
 }
 
@@ -112,6 +116,10 @@ int HeadlessFrontEnd::Finish(int status) {
       std::fprintf(stderr, "bcnews: %s\n", error.c_str());
       status = 2;
     }
+  }
+  if (options_.recorder && !options_.recorder->Finish(clock_ + keyPauses_, &error)) {
+    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
+    status = 2;
   }
   Trace("end " + std::to_string(status));
   if (!CloseTrace()) status = 2;

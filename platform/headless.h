@@ -10,11 +10,13 @@
 
 #include "platform/frontend.h"
 #include "platform/keyscript.h"
+#include "platform/recorder.h"
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;  // the parsed key script
   std::string snapFolder;          // where snap: and exit snapshots go; empty: no exit snapshot
   std::string traceFile;           // the run's trace; empty: none
+  FrameRecorder* recorder = nullptr;  // records every presented frame; none: nullptr. Not owned
 };
 
 class HeadlessFrontEnd : public FrontEnd {
@@ -44,6 +46,7 @@ class HeadlessFrontEnd : public FrontEnd {
   HeadlessOptions options_;
   size_t next_ = 0;          // next step of the script
   int64_t clock_ = 0;        // virtual nanoseconds since the start
+  int64_t keyPauses_ = 0;    // the recording's time ahead of the clock: kRecordedKeyPause per key delivered
   int frames_ = 0;           // frames presented
   uint8_t last_[4000] = {};  // the text page of the last frame
   FILE* trace_ = nullptr;

@@ -181,19 +181,26 @@ std::vector<uint8_t> InterlaceRows(const std::vector<uint8_t>& pixels, int width
   return out;
 }
 
-std::string WriteGif(const GifPicture& p) {
-  std::string out = "GIF" + p.version.substr(0, 3);
-  PutWord(out, p.screenWidth ? p.screenWidth : unsigned(p.left + p.width));
-  PutWord(out, p.screenHeight ? p.screenHeight : unsigned(p.top + p.height));
-  bool global = !p.globalColours.empty();
-  int sizeBits = p.sizeBits >= 0 ? (p.sizeBits & 7) : SizeBitsFor(p.globalColours.size());
+namespace {
+
+// The header and the logical screen descriptor, then the global colour table if any.
+std::string ScreenBlock(const std::string& version, unsigned width, unsigned height,
+                        const std::vector<Rgb>& colours, int sizeBits) {
+  std::string out = "GIF" + version.substr(0, 3);
+  PutWord(out, width);
+  PutWord(out, height);
+  bool global = !colours.empty();
   out += char((global ? 0x80 : 0) | 0x70 | sizeBits);
   out += '\0';  // background colour index
   out += '\0';  // pixel aspect ratio
-  if (global) PutColours(out, p.globalColours, sizeBits);
-  out += p.blocksBefore;
+  if (global) PutColours(out, colours, sizeBits);
+  return out;
+}
 
-  out += ',';
+// The image descriptor, the local colour table and the image data of the
+// picture's image (the screen's own fields left out).
+std::string ImageBlock(const GifPicture& p, int globalBits) {
+  std::string out = ",";
   PutWord(out, p.left);
   PutWord(out, p.top);
   PutWord(out, p.width);
@@ -203,7 +210,7 @@ std::string WriteGif(const GifPicture& p) {
   out += char((local ? 0x80 | localBits : 0) | (p.interlaced ? 0x40 : 0));
   if (local) PutColours(out, p.localColours, localBits);
 
-  int m = p.minCodeSize >= 0 ? p.minCodeSize : std::max(2, (local ? localBits : sizeBits) + 1);
+  int m = p.minCodeSize >= 0 ? p.minCodeSize : std::max(2, (local ? localBits : globalBits) + 1);
   out += char(m);
   std::vector<LzwCode> codes;
   if (!p.rawCodes.empty()) {
@@ -213,8 +220,44 @@ std::string WriteGif(const GifPicture& p) {
     codes = EncodeLzw(stored, m, p.lzw);
   }
   out += SubBlocks(PackCodes(codes), p.blockSize, p.terminator);
+  return out;
+}
+
+}  // namespace
+
+std::string WriteGif(const GifPicture& p) {
+  int sizeBits = p.sizeBits >= 0 ? (p.sizeBits & 7) : SizeBitsFor(p.globalColours.size());
+  std::string out = ScreenBlock(p.version, p.screenWidth ? p.screenWidth : unsigned(p.left + p.width),
+                                p.screenHeight ? p.screenHeight : unsigned(p.top + p.height), p.globalColours, sizeBits);
+  out += p.blocksBefore;
+  out += ImageBlock(p, sizeBits);
   if (p.trailer) out += ';';
   return out;
+}
+
+std::string GifAnimationStart(uint16_t width, uint16_t height, const std::vector<Rgb>& globalColours) {
+  return ScreenBlock("89a", width, height, globalColours, SizeBitsFor(globalColours.size()));
+}
+
+std::string GifAnimationFrame(const GifFrame& frame) {
+  // The graphic control extension: disposal 1 (the frame stays for the next
+  // to draw over), no transparent colour.
+  std::string out = "!\xF9\x04\x04";
+  PutWord(out, frame.delay);
+  out += '\0';  // transparent colour index, unused
+  out += '\0';
+  GifPicture image;
+  image.left = frame.left;
+  image.top = frame.top;
+  image.width = frame.width;
+  image.height = frame.height;
+  image.localColours = frame.localColours;
+  image.pixels = frame.pixels;
+  // Colour indices below the colour table's size, whichever table it is.
+  int bits = 0;
+  for (uint8_t px : frame.pixels)
+    while (bits < 7 && (size_t(2) << bits) <= px) ++bits;
+  return out + ImageBlock(image, bits);
 }
 
 bool SaveBytes(const std::string& path, const std::string& bytes) {

@@ -16,6 +16,7 @@
 
 #include "platform/pc.h"
 #include "platform/terminal/abilities.h"
+#include "platform/terminal/cast.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/graphics.h"
 #include "platform/terminal/keydecoder.h"
@@ -81,6 +82,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool repaint_ = true;             // the next frame writes every cell
   bool presenting_ = false;         // the PC has presented a frame: news may repaint at once
   bool open_ = false;               // the terminal is taken
+  CastFile* cast_ = nullptr;        // the recording of the bytes written, when asked for
   PictureProtocol picture_ = PictureProtocol::HalfBlocks;  // how the 320x200 screen is shown, from abilities_
   bool pictureShown_ = false;       // an image of the picture may be on the terminal (not half blocks)
   bool message_ = false;            // the last frame is the size message: keys typed meanwhile are dropped
@@ -149,6 +151,8 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   }
   TerminalSize(&columns_, &rows_);
   ReadCellSize(kOutputFd, &abilities_);
+  cast_ = options.cast;
+  if (cast_) StartCast(cast_, columns_, rows_, Now());
   return true;
 }
 
@@ -237,6 +241,7 @@ void TerminalFrontEnd::TakeNews() {
   }
   if (news & kResized) {
     TerminalSize(&columns_, &rows_);
+    if (cast_) CastResize(cast_, Now(), columns_, rows_);
     ReadCellSize(kOutputFd, &abilities_);
     repaint_ = true;
   }
@@ -381,6 +386,7 @@ void TerminalFrontEnd::Present() {
 }
 
 void TerminalFrontEnd::Write(const std::string& bytes) {
+  if (cast_) CastOutput(cast_, Now(), bytes);
   if (!WriteTerminal(bytes.data(), bytes.size())) PcEnd(kTerminalGoneStatus);  // quietly: nobody reads
 }
 

@@ -8,8 +8,11 @@
 
 enum class TerminalColours { Auto, Sixteen, Cube256, TrueColour };
 
+struct CastFile;
+
 struct TerminalOptions {
   TerminalColours colours = TerminalColours::Auto;  // Auto: detected from the environment
+  CastFile* cast = nullptr;  // an open recording that every byte written to the terminal goes to; none: nullptr
 };
 
 // Whether the terminal that TERM names (null: unset) can place its cursor:

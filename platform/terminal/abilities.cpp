@@ -99,6 +99,7 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
     case ReplyKind::Graphics: a->kittyGraphics = a->kittyGraphics || reply.ok; break;
     case ReplyKind::CellSize:  // CSI 6 ; height ; width t
       if (reply.count >= 3) SetCellSize(reply.values[2], reply.values[1], a);
+      a->cellSizeAnswered = a->cellWidth > 0;
       break;
     case ReplyKind::Capability:
       if (reply.values[0] == 1 || reply.values[0] == 2) a->rgbAnswered = true;
@@ -134,6 +135,7 @@ void PaletteSequences(bool linuxConsole, std::string* set, std::string* reset) {
 
 void ReadCellSize(int fd, TerminalAbilities* a) {
   winsize ws{};
+  if (a->cellSizeAnswered) return;
   if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
   if (ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return;
   SetCellSize(ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row, a);

@@ -25,6 +25,7 @@ struct TerminalAbilities {
   bool kittyGraphics = false;       // answered the graphics query with OK
   int cellWidth = 0;                // pixels across a cell, 1..kLargestCell; 0 unknown
   int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
+  bool cellSizeAnswered = false;    // the cell size came from the terminal's answer, which the window size does not override
   bool answered = false;            // the device attributes came back (every query's answer is in)
   bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
   bool rgbAnswered = false;         // the terminal says it has 24-bit colour (capability RGB or Tc)
@@ -81,5 +82,6 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* abilities);
 
 // The cell's size in pixels from the terminal's window size on fd (its
 // pixel fields divided by its columns and rows), when the terminal fills
-// them in; otherwise what the terminal answered stays.
+// them in and did not answer the size itself (mlterm's window size counts
+// other pixels); otherwise what the terminal answered stays.
 void ReadCellSize(int fd, TerminalAbilities* abilities);

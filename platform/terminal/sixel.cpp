@@ -119,9 +119,10 @@ void AppendBand(int width, Band* b, std::string* out) {
 }  // namespace
 
 void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width, int* height) {
+  constexpr int kBand = 6;  // pixel rows in a sixel band
   if (cellWidth <= 0 || cellHeight <= 0) {
     *width = kGraphicsWidth;
-    *height = kGraphicsHeight;
+    *height = kGraphicsHeight;  // 200 pixels end well above 25 rows of any font
     return;
   }
   int64_t w = int64_t(std::max(columns, 1)) * cellWidth, h = int64_t(std::max(rows, 1)) * cellHeight;
@@ -131,7 +132,7 @@ void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width,
     h = std::max<int64_t>(h * kLargestSixelSide / side, 1);
   }
   *width = int(w);
-  *height = int(h);
+  *height = h >= kBand ? int(h / kBand * kBand) : int(h);
 }
 
 void AppendSixelImage(const uint8_t* pixels, const uint8_t* palette, int width, int height, std::string* out) {

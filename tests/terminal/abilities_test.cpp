@@ -111,6 +111,10 @@ TEST(TerminalAbilities, TheAnswersToTheQueriesSayWhatTheTerminalCanDo) {
   EXPECT_FALSE(Answered("\x1b[?1u").answered);
   EXPECT_TRUE(Answered("\x1b_Gi=31;OK\x1b\\").kittyGraphics);
   EXPECT_FALSE(Answered("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kittyGraphics);
+  TerminalAbilities cells = Answered("\x1b[6;20;10t");  // the answer wins over the window size's pixels
+  EXPECT_TRUE(cells.cellSizeAnswered && cells.cellWidth == 10 && cells.cellHeight == 20);
+  ReadCellSize(-1, &cells);
+  EXPECT_EQ(cells.cellHeight, 20);
   // A terminal's colour capabilities raise a depth found in the environment.
   struct Case {
     const char* answers;

@@ -323,9 +323,11 @@ TEST(SixelImage, AKnownCellSizeScalesThePictureToFillTheCells) {
   };
   const Case sizes[] = {
       {66, 25, 0, 0, 320, 200},         // unknown: the picture's own size
-      {66, 25, 8, 16, 528, 400},
-      {133, 50, 10, 20, 1330, 1000},
-      {400, 200, 512, 256, 4096, 1024},  // kept to the largest side, the shape with it
+      {66, 25, 8, 16, 528, 396},
+      {67, 25, 10, 20, 670, 498},       // xterm's 25 rows of 20 pixels: 500 would be padded to 504
+      {133, 50, 10, 20, 1330, 996},
+      {400, 200, 512, 256, 4096, 1020},  // kept to the largest side, the shape with it
+      {4, 1, 1, 4, 4, 4},                // less than a band: as it is
   };
   for (const Case& c : sizes) {
     int w = 0, h = 0;
@@ -346,11 +348,11 @@ TEST(SixelImage, AKnownCellSizeScalesThePictureToFillTheCells) {
   SixelImage img = DecodeSixel(out);
   ASSERT_EQ(img.error, "");
   ASSERT_EQ(img.width, 528);
-  ASSERT_EQ(img.height, 400);
-  for (int y = 0; y < 400; ++y)
+  ASSERT_EQ(img.height, 396);
+  for (int y = 0; y < 396; ++y)
     for (int x = 0; x < 528; ++x) {
-      if (std::abs(x - 264) <= 1 || std::abs(y - 200) <= 1) continue;  // the edges may fall either way
-      ASSERT_EQ(img.registers[size_t(y) * 528 + x], (x < 264 ? 1 : 2) + (y < 200 ? 0 : 2)) << x << "," << y;
+      if (std::abs(x - 264) <= 1 || std::abs(y - 198) <= 1) continue;  // the edges may fall either way
+      ASSERT_EQ(img.registers[size_t(y) * 528 + x], (x < 264 ? 1 : 2) + (y < 198 ? 0 : 2)) << x << "," << y;
     }
   EXPECT_EQ(std::count(img.registers.begin(), img.registers.end(), -1), 0);
 }

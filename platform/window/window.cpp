@@ -62,6 +62,7 @@ class WindowFrontEnd : public FrontEnd {
   void Draw();
   void WaitUntil(int64_t deadline, bool forInput);
   bool HandleEvent(const SDL_Event& event);
+  bool GiveHeldAlt();
   int64_t NextBlinkToggle(int64_t now) const;
   void ToggleFullScreen();
 
@@ -75,6 +76,7 @@ class WindowFrontEnd : public FrontEnd {
 
   ShownFrame frame_;                    // the last frame uploaded
   bool redraw_ = true;                 // the window needs drawing again (exposed, resized)
+  bool altHeld_ = false;               // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
 };
 
 bool WindowFrontEnd::Open(std::string* error) {
@@ -102,7 +104,7 @@ bool WindowFrontEnd::Open(std::string* error) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kTextWidth,
                              scale * kTextHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
-    SDL_SetWindowMinimumSize(window_, kGraphicsViewWidth, kGraphicsViewHeight);
+    SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -162,8 +164,8 @@ void WindowFrontEnd::Draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (frame_.shown) {
-    ViewRect r = frame_.graphics ? PlaceView(kGraphicsViewWidth, kGraphicsViewHeight, w, h)
-                                : PlaceView(kTextViewWidth, kTextViewHeight, w, h);
+    // Both screens filled the monitor: the picture covers the text page's area.
+    ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, w, h);
     SDL_Rect to{r.x, r.y, r.width, r.height};
     SDL_RenderCopy(renderer_, frame_.graphics ? graphicsTexture_ : textTexture_, nullptr, &to);
   }
@@ -229,17 +231,35 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
       auto scancode = event.key.keysym.scancode;
       auto modifiers = event.key.keysym.mod;
       if (IsFullScreenToggle(scancode, modifiers)) {
+        altHeld_ = false;  // the Alt press was the shortcut's: the PC never sees it
         if (!event.key.repeat) ToggleFullScreen();
         return false;
       }
+      bool alt = scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
+      if (alt && !event.key.repeat) {  // held back until the key that follows, or Alt's release
+        altHeld_ = true;
+        return false;
+      }
+      bool delivered = GiveHeldAlt();
       KeyEventResult key = MapKeyEvent(scancode, modifiers);
       if (key.kind == KeyEventResult::Stroke) PcKeyStroke(key.keystroke);
       if (key.kind == KeyEventResult::PressOnly) PcKeyPressOnly();
-      return key.kind != KeyEventResult::Nothing;
+      return delivered || key.kind != KeyEventResult::Nothing;
     }
+    case SDL_KEYUP:  // Alt pressed and let go alone: its press counts now
+      if (event.key.keysym.scancode != SDL_SCANCODE_LALT && event.key.keysym.scancode != SDL_SCANCODE_RALT) return false;
+      return GiveHeldAlt();
     default:
       return false;
   }
+}
+
+// An Alt press held back reaches the PC now; true if there was one.
+bool WindowFrontEnd::GiveHeldAlt() {
+  if (!altHeld_) return false;
+  altHeld_ = false;
+  PcKeyPressOnly();
+  return true;
 }
 
 void WindowFrontEnd::ToggleFullScreen() {

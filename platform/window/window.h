@@ -1,8 +1,10 @@
 // The window front-end: the emulated PC in an SDL2 window, as the VGA showed it.
 //
-// The screen is drawn by the rasteriser (text 720x400 in 9x16 cells, graphics
-// 320x200 shown at 4:3), scaled by whole numbers to fit the window, black
-// around it. Alt+Enter switches full screen on and off. Closing the window
+// The screen is drawn by the rasteriser (text 720x400 in 9x16 cells, the
+// graphics screen's 320x200 stretched over the same area, as both filled the
+// monitor), scaled by whole numbers to fit the window, black around it.
+// Alt+Enter switches full screen on and off; its Alt press never reaches the
+// PC (an Alt press is held back until the next key or Alt's release). Closing the window
 // ends the program with status 0, as leaving the menu does; a signal takes
 // its own course (a termination ends the program as one).
 #pragma once
@@ -22,10 +24,9 @@ struct ViewRect {
   int width = 0, height = 0;  // size
 };
 
-// The shape in which each screen is shown: the text page's pixels are square,
-// the graphics screen fills a 4:3 frame.
+// The area in which both screens are shown: the text page's pixels, square.
 constexpr int kTextViewWidth = kTextWidth, kTextViewHeight = kTextHeight;  // 720x400
-constexpr int kGraphicsViewWidth = 320, kGraphicsViewHeight = 240;         // 4:3
+constexpr int kSmallestWindowWidth = 360, kSmallestWindowHeight = 200;     // half of it
 
 // Where a screen of that shape goes in a drawing area of areaWidth x
 // areaHeight: scaled by the largest whole number that fits and centred; in an

@@ -55,9 +55,9 @@ class WindowTest : public ::testing::Test {
     PcAttachFrontEnd(nullptr);
     if (frontEnd_) frontEnd_->Close();
   }
-  static void PushKey(SDL_Scancode scancode, uint16_t mod) {
+  static void PushKey(SDL_Scancode scancode, uint16_t mod, bool up = false) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = up ? SDL_KEYUP : SDL_KEYDOWN;
     e.key.keysym.scancode = scancode;
     e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     e.key.keysym.mod = mod;
@@ -108,7 +108,7 @@ TEST_F(WindowTest, ShowsTheTextPagePixelForPixelWithBlackAround) {
   EXPECT_EQ(bg[2], 0xAA);
 }
 
-TEST_F(WindowTest, ShowsTheGraphicsScreenAtFourToThree) {
+TEST_F(WindowTest, ShowsTheGraphicsScreenOverTheTextPagesArea) {
   Registers regs;
   regs.ax = 0x0013;
   PcVideoService(regs);
@@ -118,8 +118,9 @@ TEST_F(WindowTest, ShowsTheGraphicsScreenAtFourToThree) {
   frontEnd_->Present();
   Picture window;
   ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
-  ViewRect r = PlaceView(kGraphicsViewWidth, kGraphicsViewHeight, window.width, window.height);
-  EXPECT_EQ(r.width * 3, r.height * 4);
+  ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, window.width, window.height);
+  EXPECT_EQ(r.width * kTextViewHeight, r.height * kTextViewWidth);
+  EXPECT_EQ(r.width % kTextViewWidth, 0) << "scaled as the text page is";
   auto pixel = [&](int x, int y) { return &window.rgb[(size_t(y) * window.width + x) * 3]; };
   EXPECT_EQ(pixel(r.x + 5, r.y + r.height / 4)[0], 255);  // upper half red
   EXPECT_EQ(pixel(r.x + 5, r.y + r.height / 4)[2], 0);
@@ -145,10 +146,27 @@ TEST_F(WindowTest, KeyEventsReachThePcAsKeystrokesAndPresses) {
   EXPECT_EQ(PcKeyPressCount(), presses + 1);
   EXPECT_EQ(PcKeysWaiting(), 0);
 
-  PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);  // full screen: not the PC's
-  frontEnd_->WaitInput(WaitKind::Poll, frontEnd_->Now() + 20'000'000);
+  // Alt+Enter is full screen, not the PC's: not even its Alt press reaches it.
+  PushKey(SDL_SCANCODE_LALT, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushKey(SDL_SCANCODE_LALT, KMOD_NONE, true);
+  frontEnd_->WaitInput(WaitKind::KeyPress, frontEnd_->Now() + 50'000'000);
   EXPECT_EQ(PcKeyPressCount(), presses + 1);
   EXPECT_EQ(PcKeysWaiting(), 0);
+  // Alt alone is a press, once it is let go; Alt and a key, the press and the key.
+  PushKey(SDL_SCANCODE_RALT, KMOD_RALT);
+  PushKey(SDL_SCANCODE_RALT, KMOD_NONE, true);
+  frontEnd_->WaitInput(WaitKind::KeyPress, frontEnd_->Now() + 1'000'000'000);
+  EXPECT_EQ(PcKeyPressCount(), presses + 2);
+  PushKey(SDL_SCANCODE_LALT, KMOD_LALT);
+  PushKey(SDL_SCANCODE_X, KMOD_LALT);
+  frontEnd_->WaitInput(WaitKind::Key, frontEnd_->Now() + 1'000'000'000);
+  EXPECT_EQ(PcKeyPressCount(), presses + 4);
+  ASSERT_EQ(PcKeysWaiting(), 1);
+  Registers alt;
+  alt.ax = 0x1000;
+  PcKeyboardService(alt);
+  EXPECT_EQ(alt.ax, 0x2D00);
 }
 
 TEST_F(WindowTest, BlinkingCellsTurnOffAndOnWhileTheProgramWaits) {

@@ -71,6 +71,8 @@ void Session::Read() {
     }
     lastOutput_ = now;
     if (firstOutput_ < 0) firstOutput_ = now;
+    bytes_ += n;
+    bells_ += std::count(buf, buf + n, '\a');
     std::string seen = tail_ + std::string(buf, size_t(n));
     Answer(seen);
     for (size_t at = seen.find(kFrameEnd); at != std::string::npos; at = seen.find(kFrameEnd, at + 1))
@@ -116,6 +118,16 @@ void Session::WaitQuiet(int milliseconds) {
     if (quietFor >= int64_t(milliseconds) * 1000000) return;
     usleep(useconds_t((int64_t(milliseconds) * 1000000 - quietFor) / 1000 + 100));
   }
+}
+
+int64_t Session::OutputBytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+int64_t Session::Bells() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bells_;
 }
 
 int64_t Session::FirstOutput(int64_t deadline) {

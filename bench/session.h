@@ -34,6 +34,9 @@ class Session {
   int64_t Runs() const;
   // The program's peak resident memory so far, bytes.
   int64_t PeakResident() const;
+  // The bytes of output so far, and the bell characters among them.
+  int64_t OutputBytes();
+  int64_t Bells();
   // The first output's clock reading; -1 when none has come by the deadline.
   int64_t FirstOutput(int64_t deadline);
   // Ends the program (a termination signal) and waits for it; its exit status.
@@ -54,6 +57,7 @@ class Session {
   std::vector<int64_t> frameEnds_;  // clock readings, in order
   int64_t lastOutput_ = 0;          // clock reading of the last output
   int64_t firstOutput_ = -1;        // clock reading of the first output
+  int64_t bytes_ = 0, bells_ = 0;   // output bytes so far, and bell characters among them
   std::string tail_;                // the last bytes seen, for sequences split across reads
   bool done_ = false;               // the program's side of the terminal closed
 };

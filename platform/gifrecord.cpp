@@ -18,6 +18,9 @@ namespace {
 
 constexpr int64_t kCentisecond = 10'000'000;  // nanoseconds
 constexpr int kMostColours = 256;             // of one colour table
+// The global table's index after the sixteen text colours: transparent, a
+// pixel of a text frame that its frame leaves as it was.
+constexpr uint8_t kUnchanged = 16;
 
 // The clock's time in whole hundredths, rounded to the nearest.
 int64_t Centiseconds(int64_t ns) { return (ns + kCentisecond / 2) / kCentisecond; }
@@ -64,6 +67,7 @@ class GifRecorder : public FrameRecorder {
     }
     global_.assign(kTextColours, kTextColours + 16);
     for (size_t i = 0; i < global_.size(); ++i) globalIndex_[Key(&global_[i].r)] = uint8_t(i);
+    global_.push_back(Rgb{0, 0, 0});  // kUnchanged's entry
     shown_.width = kRecordingWidth;
     shown_.height = kRecordingHeight;
     shown_.rgb.assign(size_t(kRecordingWidth) * kRecordingHeight * 3, 0);
@@ -117,15 +121,18 @@ class GifRecorder : public FrameRecorder {
       left = std::min(left, x0), right = std::max(right, x1);
       top = std::min(top, y), bottom = y;
     }
-    if (right < 0 && lastDelayAt_ != std::string::npos) {
+    bool first = lastDelayAt_ == std::string::npos;
+    if (right < 0 && !first) {
       Lengthen(delay);
       return;
     }
-    if (right < 0) left = top = right = bottom = 0;  // the first frame, black: one pixel of it
+    // The first frame covers the whole screen: players show what no frame
+    // has drawn as their own background, not black.
+    if (first) left = top = 0, right = kRecordingWidth - 1, bottom = kRecordingHeight - 1;
     GifFrame frame;
     frame.left = uint16_t(left), frame.top = uint16_t(top);
     frame.width = uint16_t(right - left + 1), frame.height = uint16_t(bottom - top + 1);
-    Colour(picture, frame.left, frame.top, frame.width, frame.height, &frame);
+    Colour(picture, frame.left, frame.top, frame.width, frame.height, !first, &frame);
     frame.delay = uint16_t(std::min<int64_t>(delay, 0xFFFF));
     lastDelayAt_ = out_.size() + kGifFrameDelayAt;
     out_ += GifAnimationFrame(frame);
@@ -140,21 +147,25 @@ class GifRecorder : public FrameRecorder {
   }
 
   // The rectangle's pixels as indices: into the sixteen text colours where
-  // they hold all of them, else into a table of the rectangle's own colours
+  // they hold all of them (with keepBeneath, the pixels that stay as they
+  // were transparent), else into a table of the rectangle's own colours
   // (beyond 256 of them, the nearest of the first 256).
-  void Colour(const Picture& picture, int left, int top, int width, int height, GifFrame* frame) {
+  void Colour(const Picture& picture, int left, int top, int width, int height, bool keepBeneath, GifFrame* frame) {
     frame->pixels.resize(size_t(width) * height);
     bool global = true;
     for (int y = 0; global && y < height; ++y)
       for (int x = 0; global && x < width; ++x)
         global = globalIndex_.count(Key(&picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3])) != 0;
+    if (global && keepBeneath) frame->transparent = kUnchanged;
     std::unordered_map<uint32_t, uint8_t> local;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const uint8_t* rgb = &picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3];
         uint8_t& index = frame->pixels[size_t(y) * width + x];
         if (global) {
-          index = globalIndex_[Key(rgb)];
+          bool same = keepBeneath &&
+                      std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3], 3) == 0;
+          index = same ? kUnchanged : globalIndex_[Key(rgb)];
           continue;
         }
         auto it = local.find(Key(rgb));

@@ -241,10 +241,11 @@ std::string GifAnimationStart(uint16_t width, uint16_t height, const std::vector
 
 std::string GifAnimationFrame(const GifFrame& frame) {
   // The graphic control extension: disposal 1 (the frame stays for the next
-  // to draw over), no transparent colour.
-  std::string out = "!\xF9\x04\x04";
+  // to draw over), and the transparent colour if any.
+  std::string out = "!\xF9\x04";
+  out += char(0x04 | (frame.transparent >= 0 ? 1 : 0));
   PutWord(out, frame.delay);
-  out += '\0';  // transparent colour index, unused
+  out += char(frame.transparent >= 0 ? frame.transparent : 0);
   out += '\0';
   GifPicture image;
   image.left = frame.left;

@@ -73,7 +73,8 @@ std::string WriteGif(const GifPicture& picture);
 // An animated picture, written piece by piece: the logical screen with its
 // global colour table (sized to the colours given), then each frame as a
 // graphic control extension (drawn over what the frames before left, shown
-// for its delay) and its image; a ";" ends the file.
+// for its delay, a transparent index keeping their pixels) and its image; a
+// ";" ends the file.
 std::string GifAnimationStart(uint16_t width, uint16_t height, const std::vector<Rgb>& globalColours);
 struct GifFrame {
   uint16_t left = 0, top = 0;       // the image's place on the logical screen
@@ -81,6 +82,7 @@ struct GifFrame {
   std::vector<Rgb> localColours;    // empty: the global colour table
   std::vector<uint8_t> pixels;      // indices into the frame's colour table, row by row
   uint16_t delay = 0;               // hundredths of a second
+  int transparent = -1;             // the index whose pixels leave what is beneath them; -1: none
 };
 std::string GifAnimationFrame(const GifFrame& frame);
 constexpr size_t kGifFrameDelayAt = 4;  // where the delay's two bytes (low first) stand in a frame's bytes

@@ -18,6 +18,7 @@ struct GifFrames {
   int width = 0, height = 0;  // the logical screen
   std::vector<int> delays;    // each frame's, hundredths of a second
   std::vector<int> areas;     // each frame's image, pixels
+  std::vector<bool> keeps;    // each frame's: a transparent index keeps what is beneath
   bool loops = false;         // an application extension asks to play again
   std::string error;          // why the blocks could not be walked; empty when they could
 };
@@ -35,12 +36,13 @@ GifFrames WalkGif(const std::string& f) {
     ++at;
   };
   int delay = -1;
+  bool keeps = false;
   for (;;) {
     int b = byte(at);
     if (b == ';') return g;
     if (b == '!') {
       int label = byte(at + 1);
-      if (label == 0xF9) delay = word(at + 4);
+      if (label == 0xF9) delay = word(at + 4), keeps = (byte(at + 3) & 1) != 0;
       if (label == 0xFF) g.loops = true;
       at += 2;
       skipSubBlocks();
@@ -53,6 +55,7 @@ GifFrames WalkGif(const std::string& f) {
       skipSubBlocks();
       if (delay < 0) return g.error = "an image without its graphic control extension", g;
       g.delays.push_back(delay);
+      g.keeps.push_back(keeps);
       delay = -1;
     } else {
       return g.error = "a stray byte at " + std::to_string(at), g;
@@ -83,18 +86,20 @@ TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
   EXPECT_EQ(gif.height, 400);
   EXPECT_FALSE(gif.loops) << "it plays once";
   ASSERT_GT(gif.delays.size(), 20u);
-  // The title picture until its key, at 4:3 as high as the frame (black
-  // beside it, which a first frame need not store); no frame shorter than a
-  // player shows.
+  // The title picture until its key, the whole frame (at 4:3 as high as
+  // the frame, black beside it); no frame shorter than a player shows.
   EXPECT_EQ(gif.delays[0], 60);
-  EXPECT_EQ(gif.areas[0], 533 * 400);
-  int total = 0, partial = 0;
+  EXPECT_EQ(gif.areas[0], 720 * 400);
+  EXPECT_FALSE(gif.keeps[0]) << "the first frame keeps nothing beneath it: players show their own background there";
+  int total = 0, partial = 0, keeping = 0;
   for (size_t i = 0; i < gif.delays.size(); ++i) {
     EXPECT_GE(gif.delays[i], 2) << "frame " << i;
     total += gif.delays[i];
     if (gif.areas[i] < 720 * 400 / 2) ++partial;
+    if (gif.keeps[i]) ++keeping;
   }
   EXPECT_GT(partial, int(gif.delays.size()) / 2) << "most frames store only what changed";
+  EXPECT_GT(keeping, int(gif.delays.size()) / 2) << "and leave the pixels that did not change";
 
   // The same run's terminal recording: its last event is the end of the run,
   // to which the GIF's delays add up.

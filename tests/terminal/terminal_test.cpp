@@ -143,6 +143,14 @@ class PtyTest : public testing::Test {
     screen_ = vt::Screen(80, 25);
   }
 
+  // The terminal and the model take a new size.
+  void Resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(columns);
+    ws.ws_row = uint16_t(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    screen_.Resize(columns, rows);
+  }
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
   // Reads what the program writes for up to ms milliseconds, or until done().
@@ -373,18 +381,10 @@ TEST_F(PtyTest, ResizingRepaintsCentredOrShowsTheMessage) {
   Start(100, 30);
   ASSERT_TRUE(WaitText(2, 10, U"ready"));
   EXPECT_EQ(screen_.At(1, 9).bg, (vt::Colour{2, 0}));
-  winsize small{};
-  small.ws_col = 60;
-  small.ws_row = 20;
-  ioctl(master_, TIOCSWINSZ, &small);
-  screen_.Resize(60, 20);
+  Resize(60, 20);
   const std::u32string message = U"bcnews needs at least 80x25; this terminal is 60x20";
   ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(10, 0, 60).find(message) != std::u32string::npos; }));
-  winsize large{};
-  large.ws_col = 82;
-  large.ws_row = 27;
-  ioctl(master_, TIOCSWINSZ, &large);
-  screen_.Resize(82, 27);
+  Resize(82, 27);
   ASSERT_TRUE(WaitText(1, 1, U"ready"));
   EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80x25"), std::u32string::npos);
   Send("q");
@@ -399,24 +399,15 @@ TEST_F(PtyTest, AnEightyByTwentyFourTerminalShowsThePageWithoutAnEmptyRow) {
   ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
   Send("xy");  // typed unseen: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  winsize full{};
-  full.ws_col = 80;
-  full.ws_row = 25;
-  ioctl(master_, TIOCSWINSZ, &full);
-  screen_.Resize(80, 25);
+  Resize(80, 25);
   ASSERT_TRUE(WaitText(24, 0, U"bottom"));
   EXPECT_EQ(screen_.Text(2, 0, 10), U"3062      ") << "the keys typed under the message acted";
-  winsize shorter{};
-  shorter.ws_col = 80;
-  shorter.ws_row = 24;
-  ioctl(master_, TIOCSWINSZ, &shorter);
-  screen_.Resize(80, 24);
+  Resize(80, 24);
   ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
   Send("e");  // ignored under the message: no key acts
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(screen_.Text(12, 0, 80).find(message), std::u32string::npos);
-  ioctl(master_, TIOCSWINSZ, &full);
-  screen_.Resize(80, 25);
+  Resize(80, 25);
   ASSERT_TRUE(WaitText(24, 0, U"bottom"));
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);

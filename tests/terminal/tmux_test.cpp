@@ -129,35 +129,26 @@ class TmuxTest : public testing::Test {
 };
 
 TEST_F(TmuxTest, TheMenuAndAnArticleAsInTheHeadlessRunThenEscEnds) {
+  // Also in an 80x24 pane, as tmux leaves in an 80x25 terminal: the screens'
+  // empty last row left out.
   TempFolder folder;
   CopyIssue(folder);
   ASSERT_EQ(RunHeadless(folder, "Space snap:menu Enter snap:article PgDn snap:paged Esc snap:again Esc").status, 0);
-  Tmux tmux(folder, "COLORTERM=truecolor");
-  tmux.Keys("Space");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
-  tmux.Keys("Enter");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "article")), "");
-  tmux.Keys("PgDn");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "paged")), "");
-  tmux.Keys("Escape");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "again")), "");
-  tmux.Keys("Escape");
-  ExpectEndedAndRestored(tmux, folder, "0");
-}
-
-TEST_F(TmuxTest, AnEightyByTwentyFourPaneShowsTheMenuAndAnArticleWithoutTheirEmptyLastRow) {
-  TempFolder folder;
-  CopyIssue(folder);
-  ASSERT_EQ(RunHeadless(folder, "Space snap:menu Enter snap:article Esc Esc").status, 0);
-  Tmux tmux(folder, "sh run.sh", "COLORTERM=truecolor", 24);
-  tmux.Keys("Space");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
-  tmux.Keys("Enter");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "article")), "");
-  tmux.Keys("Escape");
-  ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
-  tmux.Keys("Escape");
-  ExpectEndedAndRestored(tmux, folder, "0");
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    Tmux tmux(folder, "sh run.sh", "COLORTERM=truecolor", rows);
+    tmux.Keys("Space");
+    ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
+    tmux.Keys("Enter");
+    ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "article")), "");
+    tmux.Keys("PgDn");
+    ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "paged")), "");
+    tmux.Keys("Escape");
+    ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "again")), "");
+    tmux.Keys("Escape");
+    ExpectEndedAndRestored(tmux, folder, "0");
+    for (const char* f : {"stty.after", "status", "pid"}) std::remove((folder.path() + "/" + f).c_str());
+  }
 }
 
 TEST_F(TmuxTest, ARunLeavesThePaneTitleAsItWasAndNoFrameBehindWithoutAnAlternateScreen) {

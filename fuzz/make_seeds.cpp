@@ -161,6 +161,8 @@ void ArticleSeeds() {
   Save("article", "out-of-space", ArticleInput(0x0C, "\x0f", std::string(4095, 'w') + "\r"));  // 512 lines of 4 KiB
   Save("article", "too-long", ArticleInput(0x0C, "\x0f", std::string(64, 'x')));            // a line of 64 KiB
   Save("article", "second", ArticleInput(0x15, moves + moves, "a longer first article\r\n"));
+  // Lines of form feeds and bells: only the text after a line's last form feed shows.
+  Save("article", "form-feeds", ArticleInput(0x0C, moves, std::string(64, '\x0c') + "\x07page\x0c\x07\x07" "end\r\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,6 +177,7 @@ void KeyDecoderSeeds() {
       {"alt-esc", "\x1bx\x1b\x1b"},
       {"utf8", "a\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80\xc3"},
       {"paste", "\x1b[200~pasted\r\ntext\x1b[A\x1b[201~"},
+      {"paste-unended", "\x1b[200~pasted\x03text\x1b[99;5u\x1b[A"},  // Ctrl+C in a paste that never ends
       {"replies", "\x1b[?1u\x1b[?62;22c\x1b[?2026;2$y\x1b_Gi=1;OK\x1b\\"},
       {"controls", "\x03\x1a\x7f\x00\x1c\t\r"s},
   };

@@ -80,6 +80,7 @@ TEST(Install, TheManualPageRendersWithoutWarnings) {
 
 TEST(Install, TheDebianPackageDeclaresItsDependencies) {
   if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
+  if (!Have("file")) GTEST_SKIP() << "file is not installed (CPack finds the libraries with it)";
   TempFolder here;
   ASSERT_TRUE(RunShell(here, "cd " + ShellQuote(here.path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
                             ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + ShellQuote(here.path()),

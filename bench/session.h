@@ -46,7 +46,7 @@ class Session {
 
  private:
   void Read();
-  void Answer(const std::string& output);
+  void Answer(const std::string& seen);
 
   pid_t pid_ = -1;
   int master_ = -1;

@@ -274,6 +274,7 @@ int main(int argc, char** argv) {
         status = 1;
         continue;
       }
+      frames.reserve(frames.size() + screens.size());
       for (const Screen& s : screens) frames.push_back(Compose(s));
     }
     for (ColourDepth depth : {ColourDepth::Cube256, ColourDepth::Sixteen}) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -23,7 +24,7 @@ inline int64_t ProcessCpuNs() {
 // must not be empty.
 inline double Quantile(std::vector<double> samples, double q) {
   std::sort(samples.begin(), samples.end());
-  size_t i = size_t(q * double(samples.size() - 1) + 0.5);
+  size_t i = size_t(std::lround(q * double(samples.size() - 1)));
   return samples[std::min(i, samples.size() - 1)];
 }
 inline double Median(const std::vector<double>& samples) { return Quantile(samples, 0.5); }

@@ -148,7 +148,7 @@ struct RowsModel {
   }
 };
 
-int16_t RowWithin(int16_t row) { return row < 1 ? 1 : row > kLastRow ? kLastRow : row; }
+int16_t RowWithin(int16_t row) { return int16_t(row < 1 ? 1 : row > kLastRow ? kLastRow : row); }
 
 }  // namespace
 

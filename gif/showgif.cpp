@@ -58,8 +58,8 @@ bool SetWindow(gif::GifState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x2 < 0 || x1 > s.screenMaxX || y2 < 0 || y1 > s.screenMaxY) return false;
-  s.windowX1 = x1 < 0 ? 0 : x1;
-  s.windowY1 = y1 < 0 ? 0 : y1;
+  s.windowX1 = int16_t(x1 < 0 ? 0 : x1);
+  s.windowY1 = int16_t(y1 < 0 ? 0 : y1);
   s.windowX2 = x2 > s.screenMaxX ? s.screenMaxX : x2;
   s.windowY2 = y2 > s.screenMaxY ? s.screenMaxY : y2;
   return true;

@@ -2,6 +2,7 @@
 #include "tools/gifwriter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <unordered_map>
 
@@ -123,6 +124,7 @@ std::vector<LzwCode> EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSi
 std::vector<LzwCode> WidenCodes(const std::vector<uint16_t>& codes, int minCodeSize) {
   DecoderMirror decoder(minCodeSize);
   std::vector<LzwCode> out;
+  out.reserve(codes.size());
   for (uint16_t c : codes) out.push_back(decoder.Read(c));
   return out;
 }
@@ -176,7 +178,7 @@ std::vector<uint8_t> InterlaceRows(const std::vector<uint8_t>& pixels, int width
     for (int y = kStart[pass]; y < height; y += kStep[pass]) {
       size_t from = std::min(pixels.size(), size_t(y) * width);
       size_t to = std::min(pixels.size(), size_t(y + 1) * width);
-      out.insert(out.end(), pixels.begin() + from, pixels.begin() + to);
+      out.insert(out.end(), pixels.begin() + ptrdiff_t(from), pixels.begin() + ptrdiff_t(to));
     }
   return out;
 }

@@ -61,7 +61,7 @@ std::vector<Rgb> MakePalette() {
     for (int i = 0; i < r.count; ++i) {
       double t = r.count > 1 ? double(i) / (r.count - 1) : 0;
       auto mix = [t](int a, int b) { return uint8_t(std::lround(a + (b - a) * t)); };
-      p[size_t(r.first + i)] = Rgb{mix(r.from.r, r.to.r), mix(r.from.g, r.to.g), mix(r.from.b, r.to.b)};
+      p[size_t(r.first) + size_t(i)] = Rgb{mix(r.from.r, r.to.r), mix(r.from.g, r.to.g), mix(r.from.b, r.to.b)};
     }
   return p;
 }

@@ -36,8 +36,7 @@ void PasteCharacter(KeyDecoder* d, char32_t c, std::vector<InputEvent>* out) {
   d->pasteCr = c == '\r';
   if (c == '\n' && cr) return;
   if (c == '\r' || c == '\n') c = '\r';
-  else if (c < 0x20 && c != '\t') return;
-  else if (c == 0x7F) return;
+  else if ((c < 0x20 && c != '\t') || c == 0x7F) return;
   AppendCharacter(c, 0, out);
 }
 
@@ -118,6 +117,7 @@ void Csi(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
     d->state = DecodeState::Linux;
     return;
   }
+  // NOLINTNEXTLINE(bugprone-branch-clone): a final byte like the one below, tested first as '$' is an intermediate
   if (b == '$' && d->held.find_first_not_of("0123456789", 2) == std::string::npos) {
     Hold(d, char(b));  // rxvt-unicode's Shift on an editing key: CSI number $, complete
     CompleteCsi(d, out);

@@ -266,7 +266,7 @@ bool TerminalFrontEnd::Deliver() {
         if (SuspendProgram()) TakeNews();
         else PcKeyStroke(e.keystroke), delivered = true;  // no job control here: Ctrl+Z is a key like the others
         break;
-      case InputKind::Interrupt: break;
+      case InputKind::Interrupt:  // ended the program above
       case InputKind::Reply: break;  // an answer come too late: the start-up went on without it
     }
   }

@@ -154,7 +154,7 @@ TEST_P(FrameTest, DrawsExactlyItsCells) {
 
   for (int r = 1; r <= kTextRows; ++r) {
     for (int c = 1; c <= kTextColumns; ++c) {
-      size_t at = size_t(((r - 1) * kTextColumns + c - 1) * 2);
+      size_t at = size_t((r - 1) * kTextColumns + c - 1) * 2;
       int fr = r - k.row, fc = c - k.col;
       bool inside = fr >= 0 && fr < int(k.glyphs.size()) && fc >= 0 && fc < k.width;
       if (!inside) {

@@ -56,6 +56,7 @@ BoundedStrings Menu() { return Strings(kMenuItems); }
 
 std::vector<std::string> Numbered(int n) {
   std::vector<std::string> v;
+  v.reserve(size_t(n));
   for (int i = 0; i < n; ++i) v.push_back("item " + std::to_string(i));
   return v;
 }

@@ -96,7 +96,7 @@ Expected ExpectedOutputs(const fs::path& gif, int images) {
     std::string s = Slurp(stem.string() + ".rgb");
     e.rgb.assign(s.begin(), s.end());
   }
-  for (std::string name : {stem.string() + ".indexes", stem.string() + "-frame-000.indexes"})
+  for (const std::string& name : {stem.string() + ".indexes", stem.string() + "-frame-000.indexes"})
     if (e.indices.empty() && fs::exists(name)) {
       std::string s = Slurp(name);
       e.indices.assign(s.begin(), s.end());

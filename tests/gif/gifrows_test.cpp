@@ -177,10 +177,10 @@ TEST(GifRows, Layout0SetsOneBitPerPlaneAndKeepsTheBitsAround) {
 TEST(GifRows, NothingIsWrittenOutsideTheScreenMemory) {
   GifPicture p = MakePicture(700, 30, [](int x, int y) { return 1 + (x + y) % 15; });
   p.globalColours.resize(16);  // layout 0 holds 16 colours
-  for (int16_t layout : {0, 1, 2}) {
+  for (int layout : {0, 1, 2}) {
     StartGraphicsPc();
     ShowArgs a;
-    a.layout = layout, a.paletteKind = layout == 0 ? 0 : 1;
+    a.layout = int16_t(layout), a.paletteKind = layout == 0 ? 0 : 1;
     a.base = 65000, a.pitch = 700, a.maxX = 32767, a.maxY = 32767;
     a.x2 = 32767, a.y2 = 32767;
     Shown s = ShowBytes(WriteGif(p), a);

@@ -170,7 +170,7 @@ TEST(ExportHtml, TheSampleIssueIsValidLinkedAndShowsWhatTheViewerShows) {
       std::vector<std::string> shown = ViewRows(folder, std::to_string(a.index) + "_" + std::to_string(k));
       ASSERT_EQ(shown.size(), 18u) << a.file;
       for (int r = 0; r < 18; ++r) {
-        std::string want = top - 1 + r < n ? lines[size_t(top - 1 + r)] : "";
+        std::string want = top - 1 + r < n ? lines[size_t(top) + size_t(r) - 1] : "";
         EXPECT_EQ(shown[size_t(r)], want) << a.file << " line " << top + r;
       }
       if (1 + 18 * k + 18 > n) break;

@@ -145,7 +145,7 @@ TEST(FrameComposer, TheSizeMessageFitsAnyTerminalDownToOneColumn) {
 
 TEST(FrameComposer, ATerminalOneRowShortShowsThePageWithoutARowThatHoldsNothing) {
   // A page of blanks in blue, with marks on the rows given.
-  auto page = [](std::vector<int> marked, int bottomAttr = 0x1E) {
+  auto page = [](const std::vector<int>& marked, int bottomAttr = 0x1E) {
     std::vector<uint8_t> p(kTextCells * 2);
     for (int i = 0; i < kTextCells; ++i) p[i * 2] = i % 3 == 0 ? 0x00 : 0x20, p[i * 2 + 1] = 0x1E;
     for (int col = 0; col < kTextColumns; ++col) p[((kTextRows - 1) * kTextColumns + col) * 2 + 1] = uint8_t(bottomAttr);

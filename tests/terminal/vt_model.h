@@ -132,7 +132,7 @@ class Screen {
     }
     if (i + 1 >= s.size() || s[i + 1] != '[') return i + 2;
     size_t j = i + 2;
-    char prefix = (j < s.size() && s[j] >= '<' && s[j] <= '?') ? s[j++] : 0;
+    char prefix = (j < s.size() && s[j] >= '<' && s[j] <= '?') ? s[j++] : '\0';
     bool priv = prefix == '?';
     std::vector<int> p;
     int v = -1;

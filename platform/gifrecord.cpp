@@ -27,20 +27,14 @@ int64_t Centiseconds(int64_t ns) { return (ns + kCentisecond / 2) / kCentisecond
 
 uint32_t Key(const uint8_t* rgb) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
 
-// The screen as a window of 720x400 shows it: the text page, or the
-// graphics screen at 4:3 as high as the window, black beside it.
+// The screen as the window draws it at 720x400: the text page, or the
+// graphics screen's 320x200 stretched over the same area, as both filled
+// the monitor.
 bool DrawScreen(Picture* out, std::string* error) {
   if (!PcGraphicsMode()) return RasterScreen(out, error);
-  Picture native, scaled;
+  Picture native;
   RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
-  const int width = kRecordingHeight * 4 / 3, left = (kRecordingWidth - width) / 2;
-  ScaleNearest(native, width, kRecordingHeight, &scaled);
-  out->width = kRecordingWidth;
-  out->height = kRecordingHeight;
-  out->rgb.assign(size_t(kRecordingWidth) * kRecordingHeight * 3, 0);
-  for (int y = 0; y < kRecordingHeight; ++y)
-    std::memcpy(&out->rgb[(size_t(y) * kRecordingWidth + left) * 3], &scaled.rgb[size_t(y) * width * 3],
-                size_t(width) * 3);
+  ScaleNearest(native, kRecordingWidth, kRecordingHeight, out);
   return true;
 }
 

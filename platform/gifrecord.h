@@ -1,6 +1,6 @@
 // Recordings of headless runs as animated GIF pictures, written with the
 // project's GIF writer: each frame drawn as the window draws it (the text
-// page at 720x400, the title picture at 4:3 in the middle of it), shown for
+// page at 720x400, the title picture stretched over the same area), shown for
 // its time to the next frame in hundredths of a second, and only the
 // rectangle that changed stored. The animation plays once.
 #pragma once

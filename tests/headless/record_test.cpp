@@ -86,8 +86,8 @@ TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
   EXPECT_EQ(gif.height, 400);
   EXPECT_FALSE(gif.loops) << "it plays once";
   ASSERT_GT(gif.delays.size(), 20u);
-  // The title picture until its key, the whole frame (at 4:3 as high as
-  // the frame, black beside it); no frame shorter than a player shows.
+  // The title picture until its key, over the whole frame; no frame shorter
+  // than a player shows.
   EXPECT_EQ(gif.delays[0], 60);
   EXPECT_EQ(gif.areas[0], 720 * 400);
   EXPECT_FALSE(gif.keeps[0]) << "the first frame keeps nothing beneath it: players show their own background there";

@@ -69,7 +69,7 @@ struct Reading {
 struct ArchiveIssue {
   int fd = -1;                  // the archive; -1 when none is open
   std::vector<Member> members;  // its regular files
-  std::string root;             // the folder the issue's files are in, with its '/', or "" for the top
+  std::string root;             // the archive's one folder at its top, with its '/', or "" for none
   Reading slots[kSlots];
 };
 ArchiveIssue gArchive;
@@ -173,12 +173,13 @@ bool PassBefore(archive* a, int index, int64_t* unpacked, int64_t startedAt) {
   return PassOver(a, unpacked, startedAt);
 }
 
-// The folder every member lies in, when they all lie in one.
+// The one folder at the archive's top that members lie in, with its '/', or
+// "" when none or several are.
 std::string OneFolder(const std::vector<Member>& members) {
   std::string folder;
   for (const Member& m : members) {
     size_t slash = m.name.find('/');
-    if (slash == std::string::npos) return "";
+    if (slash == std::string::npos) continue;
     std::string first = m.name.substr(0, slash + 1);
     if (folder.empty()) folder = first;
     else if (first != folder) return "";
@@ -186,15 +187,24 @@ std::string OneFolder(const std::vector<Member>& members) {
   return folder;
 }
 
-const Member* Find(const std::string& name) {
-  std::string wanted = gArchive.root + name;
+// The member of the name inside folder ("" for the top): the one spelled as
+// asked (the last of several, as unpacking would leave it), else the first
+// in byte order of those that differ from it only in letter case.
+const Member* FindIn(const std::string& folder, const std::string& name) {
+  std::string wanted = folder + name;
   const Member* found = nullptr;
   for (const Member& m : gArchive.members)
-    if (m.name == wanted) found = &m;  // the last of a name, as unpacking would leave it
+    if (m.name == wanted) found = &m;
   if (found) return found;
   for (const Member& m : gArchive.members)
     if (SameNameIgnoringCase(m.name, wanted) && (!found || m.name < found->name)) found = &m;
   return found;
+}
+
+// The issue's files stand at the archive's top, or inside its one folder.
+const Member* Find(const std::string& name) {
+  const Member* found = FindIn("", name);
+  return found || gArchive.root.empty() ? found : FindIn(gArchive.root, name);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // An issue read straight from the archive it was passed around in, never
 // unpacked to disk: the members are found by name as the PC's files are
 // (letter case ignored, the name spelled as asked winning), at the archive's
-// top or inside its one folder, and each is read afresh from the archive when
-// opened. Built only where the archive library is; elsewhere every call fails.
+// top or else inside its one folder, and each is read afresh from the archive
+// when opened. Built only where the archive library is; elsewhere every call fails.
 //
 // Bounds, so that no archive can hold the program: at most kMostMembers
 // members; a pass over the archive (looking for a member) unpacks at most

@@ -184,6 +184,8 @@ TEST(IssueArchive, TheNameSpelledAsAskedWinsAndOtherFoldersAreNotTheIssues) {
       {{{"ARRAY.TXT", "upper\r\n"}, {"array.txt", "exact\r\n"}}, "exact"},
       {{{"Array.txt", "mixed\r\n"}, {"ARRAY.TXT", "upper\r\n"}}, "upper"},
       {{{"issue/ARRAY.TXT", "inside\r\n"}}, "inside"},
+      {{{"README.TXT", "about\r\n"}, {"ISSUE/Array.txt", "inside\r\n"}, {"ISSUE/PIC/x.gif", ""}}, "inside"},
+      {{{"array.txt", "top\r\n"}, {"issue/array.txt", "inside\r\n"}}, "top"},
       {{{"a/array.txt", "one\r\n"}, {"b/readme", "two\r\n"}}, ""},  // two folders: the files are not at the top
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gif_lib.h>
@@ -159,9 +160,16 @@ int main(int argc, char** argv) {
   workArea = static_cast<uint8_t*>(std::aligned_alloc(16, size_t(GifWorkSize()) * 16));
   int status = 0;
   for (int i = 1; i < argc; ++i) {
-    const char* name = argv[i];
-    std::string base = name;
-    base = base.substr(base.rfind('/') + 1);
+    // Each decoder opens the picture by its bare name in the current folder,
+    // as the title screen opens news.gif.
+    std::string path = argv[i], folder = path.rfind('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+    std::string base = path.substr(path.rfind('/') + 1);
+    if (chdir(folder.c_str()) != 0) {
+      std::fprintf(stderr, "gif_bench: cannot go into the folder of %s\n", base.c_str());
+      status = 1;
+      continue;
+    }
+    const char* name = base.c_str();
     Image image;
     std::vector<uint8_t> pixels;
     if (!GiflibFirstImage(name, &image, &pixels)) {

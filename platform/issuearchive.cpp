@@ -12,6 +12,8 @@
 #if BCNEWS_HAVE_LIBARCHIVE
 #include <archive.h>
 #include <archive_entry.h>
+
+#include "platform/latelib.h"
 #endif
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -25,6 +27,69 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 #if BCNEWS_HAVE_LIBARCHIVE
 namespace {
+
+// The archive library's calls. The library is opened at the first archive
+// (platform/latelib.h), so that a run on a folder never loads it.
+#define BCNEWS_ARCHIVE_CALLS(X) \
+  X(archive_entry_filetype) \
+  X(archive_entry_hardlink) \
+  X(archive_entry_is_encrypted) \
+  X(archive_entry_pathname) \
+  X(archive_entry_size) \
+  X(archive_entry_size_is_set) \
+  X(archive_error_string) \
+  X(archive_read_data) \
+  X(archive_read_data_skip) \
+  X(archive_read_free) \
+  X(archive_read_new) \
+  X(archive_read_next_header) \
+  X(archive_read_open1) \
+  X(archive_read_set_callback_data) \
+  X(archive_read_set_read_callback) \
+  X(archive_read_set_seek_callback) \
+  X(archive_read_set_skip_callback) \
+  X(archive_read_support_filter_bzip2) \
+  X(archive_read_support_filter_compress) \
+  X(archive_read_support_filter_gzip) \
+  X(archive_read_support_filter_lz4) \
+  X(archive_read_support_filter_lzip) \
+  X(archive_read_support_filter_lzma) \
+  X(archive_read_support_filter_xz) \
+  X(archive_read_support_filter_zstd) \
+  X(archive_read_support_format_7zip) \
+  X(archive_read_support_format_ar) \
+  X(archive_read_support_format_cab) \
+  X(archive_read_support_format_cpio) \
+  X(archive_read_support_format_iso9660) \
+  X(archive_read_support_format_lha) \
+  X(archive_read_support_format_rar) \
+  X(archive_read_support_format_rar5) \
+  X(archive_read_support_format_tar) \
+  X(archive_read_support_format_zip) \
+  X(archive_set_error)
+
+struct ArchiveCalls {
+#define BCNEWS_ARCHIVE_CALL(name) decltype(&::name) name = nullptr;
+  BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
+#undef BCNEWS_ARCHIVE_CALL
+};
+ArchiveCalls ar;
+
+// Binds the calls at the first archive; false with the reason, then and at
+// every later call, when the library or one of them is missing.
+bool BindArchive(std::string* error) {
+  static LateLibrary library{BCNEWS_LIBARCHIVE_LIBRARY, false, nullptr, ""};
+  static bool tried = false, bound = false;
+  static std::string why;
+  if (!tried) {
+    tried = bound = true;
+#define BCNEWS_ARCHIVE_CALL(name) bound = bound && LateBind(&library, #name, &ar.name, &why);
+    BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
+#undef BCNEWS_ARCHIVE_CALL
+  }
+  if (!bound) *error = why;
+  return bound;
+}
 
 constexpr int kSlots = 8;
 constexpr size_t kChunk = 65536;  // bytes unpacked at a time when passing over a member
@@ -80,7 +145,7 @@ la_ssize_t ReadSource(archive* a, void* data, const void** bytes) {
   do n = pread(gArchive.fd, s->buffer, sizeof s->buffer, s->at);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
-    archive_set_error(a, errno, "cannot be read");  // also a read that would wait
+    ar.archive_set_error(a, errno, "cannot be read");  // also a read that would wait
     return -1;
   }
   s->at += n;
@@ -106,7 +171,7 @@ la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
 }
 
 void EndPass(Reading* r) {
-  if (r->a) archive_read_free(r->a);
+  if (r->a) ar.archive_read_free(r->a);
   delete r->source;
   *r = Reading();
 }
@@ -115,36 +180,36 @@ void EndPass(Reading* r) {
 // compression that issues came in; none that runs another program.
 bool StartPass(Reading* r) {
   *r = Reading();
-  r->a = archive_read_new();
+  r->a = ar.archive_read_new();
   r->source = new Source;
   if (!r->a) {
     EndPass(r);
     return false;
   }
   archive* a = r->a;
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_lzma(a);
-  archive_read_support_filter_lzip(a);
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_lz4(a);
-  archive_read_support_filter_compress(a);
-  archive_read_support_format_zip(a);
-  archive_read_support_format_lha(a);
-  archive_read_support_format_7zip(a);
-  archive_read_support_format_rar(a);
-  archive_read_support_format_rar5(a);
-  archive_read_support_format_cab(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_cpio(a);
-  archive_read_support_format_iso9660(a);
-  archive_read_support_format_ar(a);
-  archive_read_set_callback_data(a, r->source);
-  archive_read_set_read_callback(a, ReadSource);
-  archive_read_set_seek_callback(a, SeekSource);
-  archive_read_set_skip_callback(a, SkipSource);
-  if (archive_read_open1(a) != ARCHIVE_OK) {
+  ar.archive_read_support_filter_gzip(a);
+  ar.archive_read_support_filter_bzip2(a);
+  ar.archive_read_support_filter_xz(a);
+  ar.archive_read_support_filter_lzma(a);
+  ar.archive_read_support_filter_lzip(a);
+  ar.archive_read_support_filter_zstd(a);
+  ar.archive_read_support_filter_lz4(a);
+  ar.archive_read_support_filter_compress(a);
+  ar.archive_read_support_format_zip(a);
+  ar.archive_read_support_format_lha(a);
+  ar.archive_read_support_format_7zip(a);
+  ar.archive_read_support_format_rar(a);
+  ar.archive_read_support_format_rar5(a);
+  ar.archive_read_support_format_cab(a);
+  ar.archive_read_support_format_tar(a);
+  ar.archive_read_support_format_cpio(a);
+  ar.archive_read_support_format_iso9660(a);
+  ar.archive_read_support_format_ar(a);
+  ar.archive_read_set_callback_data(a, r->source);
+  ar.archive_read_set_read_callback(a, ReadSource);
+  ar.archive_read_set_seek_callback(a, SeekSource);
+  ar.archive_read_set_skip_callback(a, SkipSource);
+  if (ar.archive_read_open1(a) != ARCHIVE_OK) {
     EndPass(r);
     return false;
   }
@@ -156,7 +221,7 @@ bool StartPass(Reading* r) {
 bool PassOver(archive* a, int64_t* unpacked, int64_t startedAt) {
   static char scratch[kChunk];
   for (;;) {
-    la_ssize_t n = archive_read_data(a, scratch, sizeof scratch);
+    la_ssize_t n = ar.archive_read_data(a, scratch, sizeof scratch);
     if (n == 0) return true;
     if (n < 0) return false;
     *unpacked += n;
@@ -169,7 +234,7 @@ bool PassOver(archive* a, int64_t* unpacked, int64_t startedAt) {
 // listing the archive checked, may not unpack); any other is unpacked.
 bool PassBefore(archive* a, int index, int64_t* unpacked, int64_t startedAt) {
   for (const Member& m : gArchive.members)
-    if (m.index == index && !m.readable) return archive_read_data_skip(a) == ARCHIVE_OK;
+    if (m.index == index && !m.readable) return ar.archive_read_data_skip(a) == ARCHIVE_OK;
   return PassOver(a, unpacked, startedAt);
 }
 
@@ -211,6 +276,12 @@ const Member* Find(const std::string& name) {
 
 bool OpenIssueArchive(int fd, std::string* error) {
   CloseIssueArchive();
+  std::string unbound;
+  if (!BindArchive(&unbound)) {
+    *error = "is neither a folder nor an archive that can be read (" + unbound + ")";
+    close(fd);
+    return false;
+  }
   gArchive.fd = fd;
   Reading pass;
   if (!StartPass(&pass)) {
@@ -222,19 +293,19 @@ bool OpenIssueArchive(int fd, std::string* error) {
   archive_entry* entry;
   int entries = 0, status;
   std::string why;
-  while ((status = archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+  while ((status = ar.archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     if (++entries > kMostMembers) {
       why = "holds more than " + std::to_string(kMostMembers) + " members";
       break;
     }
-    std::string name = MemberName(archive_entry_pathname(entry));
-    bool listed = archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) && !name.empty();
+    std::string name = MemberName(ar.archive_entry_pathname(entry));
+    bool listed = ar.archive_entry_filetype(entry) == AE_IFREG && !ar.archive_entry_hardlink(entry) && !name.empty();
     if (listed) {
       Member m;
       m.name = name;
       m.index = entries - 1;
-      m.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-      m.readable = !archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
+      m.size = ar.archive_entry_size_is_set(entry) ? ar.archive_entry_size(entry) : -1;
+      m.readable = !ar.archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
       gArchive.members.push_back(m);
     }
     if (!PassOver(pass.a, &unpacked, startedAt)) {
@@ -245,7 +316,7 @@ bool OpenIssueArchive(int fd, std::string* error) {
     }
   }
   if (why.empty() && entries == 0) why = std::string("is neither a folder nor an archive that can be read (") +
-                                         (archive_error_string(pass.a) ? archive_error_string(pass.a) : "") + ")";
+                                         (ar.archive_error_string(pass.a) ? ar.archive_error_string(pass.a) : "") + ")";
   if (why.empty() && gArchive.members.empty()) why = "is an archive with no files in it";
   EndPass(&pass);
   if (!why.empty()) {
@@ -278,7 +349,7 @@ int OpenArchiveMember(int slot, const std::string& name) {
   int64_t startedAt = Milliseconds(), unpacked = 0;
   archive_entry* entry;
   for (int i = 0;; ++i) {
-    int status = archive_read_next_header(r.a, &entry);
+    int status = ar.archive_read_next_header(r.a, &entry);
     if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) || (i < m->index && !PassBefore(r.a, i, &unpacked, startedAt))) {
       EndPass(&r);
       return 5;  // damaged or changed since it was listed
@@ -293,7 +364,7 @@ int ReadArchiveMember(int slot, void* buffer, size_t count, size_t* got) {
   Reading& r = gArchive.slots[slot];
   char* p = static_cast<char*>(buffer);
   while (*got < count && !r.failed) {
-    la_ssize_t n = archive_read_data(r.a, p + *got, count - *got);
+    la_ssize_t n = ar.archive_read_data(r.a, p + *got, count - *got);
     if (n == 0) return 0;
     if (n < 0 || r.taken + n > kLargestMember) r.failed = true;
     else r.taken += n, *got += size_t(n);

@@ -99,6 +99,13 @@ TEST(Install, TheDebianPackageDeclaresItsDependencies) {
 #if BCNEWS_HAVE_LIBARCHIVE
   EXPECT_NE(fields.find("libarchive13"), std::string::npos) << fields;
 #endif
+  // Opened when first needed, not linked: declared all the same.
+#if BCNEWS_HAVE_PNG
+  EXPECT_NE(fields.find("libpng16"), std::string::npos) << fields;
+#endif
+#if BCNEWS_HAVE_FREETYPE
+  EXPECT_NE(fields.find("libfreetype"), std::string::npos) << fields;
+#endif
   for (const char* file : {"./usr/bin/bcnews", "./usr/share/man/man1/bcnews.1", "./usr/share/bcnews/issue/news.gif"})
     EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
 }

@@ -1,5 +1,6 @@
-// The PNG and font libraries are loaded only when a picture is made: a run
-// that writes no snapshot never loads them (the dynamic loader's own report
+// The PNG and font libraries are loaded only when a picture is made, and the
+// archive library only for an archive: a run on a folder that writes no
+// snapshot never loads them (the dynamic loader's own report
 // of what it loads, which the system's C library gives under LD_DEBUG).
 #include <gtest/gtest.h>
 
@@ -25,12 +26,13 @@ std::string LoadedBy(const TempFolder& folder, const std::string& keys, const st
   return loaded;
 }
 
-TEST(Libraries, PngAndFontLibrariesAreLoadedOnlyForAPicture) {
+TEST(Libraries, PngFontAndArchiveLibrariesAreLoadedOnlyWhenNeeded) {
   TempFolder plain;
   std::string loaded = LoadedBy(plain, "x Enter PgDn Esc Esc", "");
   if (loaded.find("libstdc++") == std::string::npos) GTEST_SKIP() << "the C library reports no loading here";
   EXPECT_EQ(loaded.find("libpng"), std::string::npos) << loaded;
   EXPECT_EQ(loaded.find("libfreetype"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libarchive"), std::string::npos) << loaded;  // the issue is a folder
 #if BCNEWS_HAVE_PNG && BCNEWS_HAVE_FREETYPE
   TempFolder snapped;
   loaded = LoadedBy(snapped, "x snap:menu Esc", "--snap-dir " + ShellQuote(snapped.path()));

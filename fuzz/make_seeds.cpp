@@ -180,6 +180,9 @@ void KeyDecoderSeeds() {
       {"paste-unended", "\x1b[200~pasted\x03text\x1b[99;5u\x1b[A"},  // Ctrl+C in a paste that never ends
       {"replies", "\x1b[?1u\x1b[?62;22c\x1b[?2026;2$y\x1b_Gi=1;OK\x1b\\"},
       {"controls", "\x03\x1a\x7f\x00\x1c\t\r"s},
+      {"alt-prefix", "\x1b\x1b[B\x1b\x1bOA\x1b\x1b[[A\x1b\xc3\xa9\x1b\x1b\x1b[6~"},
+      {"rxvt-st", "\x1b[a\x1bOd\x1b[5$\x1b[6^\x1b[7@\x1b[P\x1b[4h"},
+      {"capabilities", "\x1bP1+r524742=38\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\\x1bP0+r5463\x1b\\"},
   };
   for (const auto& [name, bytes] : seeds) Save("keydecoder", name, std::string(1, '\x02') + bytes);
 }

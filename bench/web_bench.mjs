@@ -16,6 +16,16 @@ function row(...cells) { console.log('ROW|' + cells.join('|')); }
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const percentile = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 const ms = (v) => v.toFixed(3) + ' ms';
+const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
+// A delay's row, judged by its median. The page's clock counts in jittered
+// steps of 0.1 ms (a page that is not cross-origin isolated gets no finer
+// one), so the median of a short delay may be a step off; the mean is shown
+// beside it.
+function delayRow(name, v, nominal) {
+  const m = median(v);
+  row(name, `median ${ms(m)}, mean ${ms(mean(v))} (max ${ms(Math.max(...v))})`, 'nominal', ms(nominal),
+      (m / nominal).toFixed(3), 'within 2%', Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
+}
 
 const missing = driver.missingForPage();
 if (missing) {
@@ -46,17 +56,22 @@ function browserCpuSeconds(pid) {
 const browser = await driver.launch();
 try {
   // Start-up: from the page's start to its first frame, the title picture.
-  const starts = [];
+  // The page's own part begins once its file is read.
+  const starts = [], own = [];
   for (let i = 0; i < kStarts; ++i) {
     const context = await browser.createBrowserContext();
     const p = await context.newPage();
     await p.goto('file://' + page);
     await p.waitForFunction(() => Module.bcnews && Module.bcnews.frames > 0);
-    starts.push(await p.evaluate(() => Module.bcnews.firstFrame));
+    const [first, read] = await p.evaluate(() => [Module.bcnews.firstFrame,
+                                                 performance.getEntriesByType('navigation')[0].responseEnd]);
+    starts.push(first);
+    own.push(first - read);
     await context.close();
   }
   const start = median(starts);
-  row('Web start-up, page load to the first frame (title picture)', `median ${ms(start)} over ${kStarts} cold loads`, '-', '-', '-',
+  row('Web start-up, page load to the first frame (title picture)',
+      `median ${ms(start)} over ${kStarts} cold loads (${ms(median(own))} of it after the file is read)`, '-', '-', '-',
       '<= 150 ms', start <= 150 ? 'met' : 'missed');
 
   const p = await driver.openPage(browser, page, 800, 480);
@@ -105,7 +120,7 @@ try {
   await visit([...windows, 'a', 'a', 'a', 'a']);
   await p.evaluate(() => { Module.bcnews.measuring = true; Module.bcnews.trace = []; });
   const growths = [], lengths = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 5; ++i) {
     await visit(windows);
     const trace = await p.evaluate(() => Module.bcnews.trace);
     await p.evaluate(() => { Module.bcnews.trace = []; });
@@ -120,29 +135,24 @@ try {
   const byCount = new Map();
   for (const [n, d] of lengths) byCount.set(n, [...(byCount.get(n) || []), d]);
   for (const n of [...byCount.keys()].sort((a, b) => a - b)) {
-    const v = byCount.get(n), m = median(v), nominal = n * kUnitMs;
-    row(`Web Delay(${n}) in the windows page, its frame drawn in it (${v.length})`, `median ${ms(m)} (max ${ms(Math.max(...v))})`, 'nominal', ms(nominal),
-        (m / nominal).toFixed(3), 'within 2%', Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
+    delayRow(`Web Delay(${n}) in the windows page, its frame drawn in it (${byCount.get(n).length})`, byCount.get(n),
+             n * kUnitMs);
   }
   // The page's timed pause alone, as Delay(n) waits on it with nothing to draw.
   await p.evaluate(() => { Module.bcnews.measuring = false; });
   for (const n of [1, 5, 10, 20, 44]) {
     const v = await p.evaluate(async (wanted, rounds) => {
       const out = [];
-      for (let i = 0; i < rounds; ++i) {
-        const t = performance.now();
-        await Module.bcnewsPause(wanted, 0);
-        out.push(performance.now() - t);
+      for (let i = 0; i < rounds; ++i) {  // as the front-end's timed pause waits
+        const start = Module.bcnewsClock(), deadline = start + wanted;
+        while (Module.bcnewsClock() < deadline) await Module.bcnewsPause(deadline - Module.bcnewsClock(), 0);
+        out.push(Module.bcnewsClock() - start);
       }
       return out;
     }, n * kUnitMs, 40);
-    const m = median(v), nominal = n * kUnitMs;
-    row(`Web pause of Delay(${n}), nothing drawn (40 rounds)`, `median ${ms(m)} (max ${ms(Math.max(...v))})`, 'nominal',
-        ms(nominal), (m / nominal).toFixed(3), 'within 2%', Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
+    delayRow(`Web pause of Delay(${n}), nothing drawn (40 rounds)`, v, n * kUnitMs);
   }
-  const g = median(growths), nominal = 121 * kUnitMs;
-  row('Web windows page\'s first window growing open (121 units)', `median ${ms(g)} (max ${ms(Math.max(...growths))})`, 'nominal', ms(nominal),
-      (g / nominal).toFixed(3), 'within 2%', Math.abs(g / nominal - 1) <= 0.02 ? 'met' : 'missed');
+  delayRow('Web windows page\'s first window growing open (121 units)', growths, 121 * kUnitMs);
 } finally {
   await browser.close();
 }

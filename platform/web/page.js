@@ -29,6 +29,8 @@
     trace: [],           // {at, line}: the program's trace and its waits, when measuring
   };
   Module.bcnews = bc;
+
+  Module.bcnewsClock = () => performance.now();  // the program's clock: ms since the page's start
   bc.channel.port1.onmessage = () => { const f = bc.tail; bc.tail = null; if (f) f(); };
 
   function $(id) { return document.getElementById(id); }
@@ -126,8 +128,19 @@
 
   // ---------------------------------------------------------------------
   // Runs and their end.
+  // The files of issues opened before the one about to run are let go.
+  function forgetOtherIssues() {
+    for (const name of FS.readdir('/')) {
+      const folder = '/' + name;
+      if (!/^opened[0-9]+$/.test(name) || folder === bc.folder) continue;
+      for (const f of FS.readdir(folder)) if (f !== '.' && f !== '..') FS.unlink(folder + '/' + f);
+      FS.rmdir(folder);
+    }
+  }
+
   function start() {
     if (bc.running) return;
+    forgetOtherIssues();
     $('ended').hidden = true;
     bc.keys = [];
     bc.stop = false;

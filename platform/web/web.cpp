@@ -13,7 +13,7 @@
 namespace {
 
 // The page's side, in page.js. A pause of -1 ms lasts until input comes.
-EM_JS(double, WebClock, (), { return performance.now(); });
+EM_JS(double, WebClock, (), { return Module.bcnewsClock(); });
 EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height, int firstLine, int lines), {
   Module.bcnewsDraw(rgba, width, height, firstLine, lines);
 });

@@ -26,7 +26,7 @@ const choose = (n) => 'Down '.repeat(n) + 'Enter';
 // each page through its waits, and Esc at the menu.
 const kEveryScreen = 'snap:title x snap:menu Down Down snap:menu_moved Up Up Enter snap:article ' +
     'PgDn snap:article_paged Down Down snap:article_scrolled PgUp Up snap:article_back Esc snap:menu_back ' +
-    choose(11) + ' snap:windows1 a snap:windows2 a snap:windows3 a snap:windows4 a snap:menu_after ' +
+    choose(11) + ' snap:windows1 a snap:windows2 Shift snap:windows3 a snap:windows4 a snap:menu_after ' +
     choose(12) + ' snap:wanted a ' + choose(14) + ' snap:about a ' + choose(8) + ' snap:brown Esc Esc';
 const kMissingArticle = 'snap:title x ' + choose(1) + ' snap:report Enter';
 

@@ -93,14 +93,22 @@ class GifRecorder : public FrameRecorder {
     Frame(time);
     if (have_) Store(pending_, Centiseconds(time + kRecordedKeyPause) - Centiseconds(start_));
     out_ += ';';
-    bool ok = error_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) == out_.size();
-    ok = (std::fclose(file_) == 0) && ok;
+    Flush();
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = WriteError();
     file_ = nullptr;
-    if (!ok) *error = error_.empty() ? "cannot write the recording " + path_ + ": " + std::strerror(errno) : error_;
-    return ok;
+    if (!error_.empty()) *error = error_;
+    return error_.empty();
   }
 
  private:
+  std::string WriteError() const { return "cannot write the recording " + path_ + ": " + std::strerror(errno); }
+
+  // Writes the bytes held: the start, or the last frame's once its delay is final.
+  void Flush() {
+    if (error_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) error_ = WriteError();
+    out_.clear();
+  }
+
   // Adds the picture as a frame of delay hundredths over what is shown; an
   // unchanged picture lengthens the last frame instead.
   void Store(const Picture& picture, int64_t delay) {
@@ -128,8 +136,9 @@ class GifRecorder : public FrameRecorder {
     frame.width = uint16_t(right - left + 1), frame.height = uint16_t(bottom - top + 1);
     Colour(picture, frame.left, frame.top, frame.width, frame.height, !first, &frame);
     frame.delay = uint16_t(std::min<int64_t>(delay, 0xFFFF));
-    lastDelayAt_ = out_.size() + kGifFrameDelayAt;
-    out_ += GifAnimationFrame(frame);
+    Flush();  // the frame before is complete
+    lastDelayAt_ = kGifFrameDelayAt;
+    out_ = GifAnimationFrame(frame);
     shown_ = picture;
   }
 
@@ -180,13 +189,13 @@ class GifRecorder : public FrameRecorder {
   std::FILE* file_ = nullptr;                          // open from Open to Finish
   std::vector<Rgb> global_;                            // the global colour table: the sixteen text colours
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // 0xRRGGBB -> its index in global_
-  std::string out_;                                    // the file's bytes so far
+  std::string out_;                                    // the bytes not yet written: the last frame's, or the start
   size_t lastDelayAt_ = std::string::npos;  // where the last frame's delay stands in out_; npos before the first
   Picture shown_;                           // what the frames stored so far show; black before the first
   Picture pending_;                         // the latest screen, not yet stored: it lasts until the next
   int64_t start_ = 0;                       // when pending_ began to show, recording nanoseconds
   bool have_ = false;                       // pending_ holds a screen
-  std::string error_;                       // why a screen could not be drawn (no font), kept for Finish
+  std::string error_;                       // why a screen could not be drawn or written, kept for Finish
 };
 
 }  // namespace

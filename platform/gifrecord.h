@@ -15,6 +15,6 @@ constexpr int kRecordingWidth = 720, kRecordingHeight = 400;  // pixels: the tex
 // players show a shorter frame for far longer (100 ms) than it asks for.
 constexpr int kShortestFrame = 2;  // hundredths of a second
 
-// Opens (creates or empties) the file, to be written at the run's end;
-// nullptr with the reason. Text frames need the installed VGA font.
+// Opens (creates or empties) the file, written frame by frame as each
+// frame's delay is known; nullptr with the reason. Text frames need the installed VGA font.
 std::unique_ptr<FrameRecorder> OpenGifRecorder(const std::string& path, std::string* error);

@@ -111,8 +111,7 @@ bool OpenCast(const std::string& path, CastFile* cast, std::string* error) {
 void StartCast(CastFile* cast, int width, int height, int64_t now) {
   cast->start = now;
   cast->started = true;
-  Put(cast, "{\"version\": 2, \"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
-                ", \"env\": {\"TERM\": \"xterm-256color\"}}\n");
+  Put(cast, "{\"version\": 2, \"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + "}\n");
   Event(cast, now, "o", kFrameModes);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +131,18 @@ TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
   std::string expected = std::to_string(gif.delays.size());
   for (int d : gif.delays) expected += (expected.empty() ? "" : " ") + std::to_string(d * 10);
   EXPECT_EQ(folder.Read("check.out"), expected + " same\n");
+}
+
+TEST(RecordGif, ARecordingThatCannotBeWrittenEndsTheRunWithStatus2) {
+  TempFolder folder;
+  CopySampleIssue(folder);
+  for (const char* name : {"full.gif", "full.cast"}) {
+    std::filesystem::create_symlink("/dev/full", folder.path() + "/" + name);
+    RunResult run = RunHeadless(folder, "x Esc", {"--record", name});
+    if (run.status == 2 && run.err.find("font") != std::string::npos) continue;  // no VGA font for the GIF
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_NE(run.err.find(std::string("cannot write the recording ") + name), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
   'use strict';
   const kTimerClamp = 4;                  // ms: Chromium stretches chained short timers to this
   const kMostFileBytes = 32 * 1024 * 1024;  // an issue's file larger than this is refused
-  const kTextView = [720, 400];           // the text page's shape, in canvas pixels
-  const kGraphicsView = [320, 240];       // the graphics screen's 4:3 shape
+  const kView = [720, 400];               // the screen's area: the text page's pixels, which the
+                                          // title picture covers too, as both filled the monitor
 
   const bc = {
     keys: [],            // key events not yet taken by the program: {code, packed}
@@ -36,17 +36,16 @@
   function $(id) { return document.getElementById(id); }
 
   // ---------------------------------------------------------------------
-  // The screen: whole-number scaling of its shape to the page, in device pixels.
+  // The screen: whole-number scaling of its area to the page, in device pixels.
   function fit() {
     const canvas = $('screen');
-    const view = canvas.width === kTextView[0] ? kTextView : kGraphicsView;
     const ratio = window.devicePixelRatio || 1;
     const bar = $('bar').offsetHeight;
     const w = window.innerWidth * ratio, h = (window.innerHeight - bar) * ratio;
-    let scale = Math.floor(Math.min(w / view[0], h / view[1]));
+    let scale = Math.floor(Math.min(w / kView[0], h / kView[1]));
     let cw, ch;
-    if (scale >= 1) { cw = view[0] * scale; ch = view[1] * scale; }
-    else { scale = Math.min(w / view[0], h / view[1]); cw = view[0] * scale; ch = view[1] * scale; }
+    if (scale >= 1) { cw = kView[0] * scale; ch = kView[1] * scale; }
+    else { scale = Math.min(w / kView[0], h / kView[1]); cw = kView[0] * scale; ch = kView[1] * scale; }
     canvas.style.width = (cw / ratio) + 'px';
     canvas.style.height = (ch / ratio) + 'px';
   }

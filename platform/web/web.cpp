@@ -55,8 +55,8 @@ class WebFrontEnd : public FrontEnd {
 };
 
 // Draws the screen when it differs from the last frame: the text page at
-// 720x400, the graphics screen at 640x480 (its 4:3 shape), as the window's
-// pictures and the snapshots' PNG files show them. Of the text page only the
+// 720x400, the graphics screen at 640x480, as the snapshots' PNG files hold
+// them (the page stretches either over the same area, as the window does). Of the text page only the
 // band of rows that changed is rastered and put on the canvas.
 void WebFrontEnd::Present() {
   if (!RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture_)) return;

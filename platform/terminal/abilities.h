@@ -30,6 +30,7 @@ struct TerminalAbilities {
   bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
   bool rgbAnswered = false;         // the terminal says it has 24-bit colour (capability RGB or Tc)
   int coloursAnswered = 0;          // the number of colours the terminal says it has; 0 unknown
+  bool paletteSet = false;          // the terminal's sixteen colours are the VGA's, set at the start
   bool utf8 = true;                 // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
   bool scrollRegions = true;        // a scrolling region (DECSTBM) with line feed and reverse index, as every
                                     // VT100-class terminal has

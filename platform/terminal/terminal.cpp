@@ -132,6 +132,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
     std::string set, reset;
     PaletteSequences(term && std::strcmp(term, "linux") == 0, &set, &reset);
     ok = AddTerminalMode(set, reset);
+    abilities_.paletteSet = true;
   }
   // The keyboard protocol with disambiguation (1), event types (2) and every
   // key as a sequence (8): lone Shift, Ctrl and Alt presses are seen, and

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/terminal/charset.h"
@@ -123,6 +124,43 @@ void MoveTo(int row, int col, const Frame& frame, WriterState* s, std::string* o
   s->doubtful = false;
 }
 
+// The sixteen colours as xterm shows them unless told otherwise, in the PC's
+// order: what a terminal whose palette was not set most likely shows.
+constexpr Rgb kUsualSixteen[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xEE}, {0x00, 0xCD, 0x00}, {0x00, 0xCD, 0xCD},
+    {0xCD, 0x00, 0x00}, {0xCD, 0x00, 0xCD}, {0xCD, 0xCD, 0x00}, {0xE5, 0xE5, 0xE5},
+    {0x7F, 0x7F, 0x7F}, {0x5C, 0x5C, 0xFF}, {0x00, 0xFF, 0x00}, {0x00, 0xFF, 0xFF},
+    {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
+};
+constexpr double kLeastContrast = 2.0;  // between a glyph's colour and its background
+
+double Luminance(Rgb c) {
+  auto linear = [](int v) {
+    double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Contrast(Rgb a, Rgb b) {
+  double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
+  return x > y ? x / y : y / x;
+}
+
+// Pre: fg, bg are PC colours 0..15. The glyph's colour as the terminal's own
+// sixteen show it legibly on bg: fg itself where the pair keeps its
+// contrast, else the PC colour nearest to fg's that does.
+int LegibleForeground(int fg, int bg) {
+  if (Contrast(kUsualSixteen[fg], kUsualSixteen[bg]) >= kLeastContrast) return fg;
+  int best = fg, bestDistance = -1;
+  for (int c = 0; c < 16; ++c) {
+    if (Contrast(kUsualSixteen[c], kUsualSixteen[bg]) < kLeastContrast) continue;
+    int d = Distance(kTextColours[fg], kTextColours[c].r, kTextColours[c].g, kTextColours[c].b);
+    if (bestDistance < 0 || d < bestDistance) best = c, bestDistance = d;
+  }
+  return best;
+}
+
 // The SGR parameter of a sixteen-colour code.
 int SixteenParameter(int code, bool background) {
   // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1,
@@ -161,10 +199,12 @@ void SetMonoPen(const Cell& cell, WriterState* s, std::string* out) {
 }
 
 // Sets what the cell needs of the pen: a blank only its background.
-void SetPen(const Cell& cell, ColourDepth depth, WriterState* s, std::string* out) {
+void SetPen(const Cell& cell, ColourDepth depth, bool legible, WriterState* s, std::string* out) {
   if (depth == ColourDepth::Mono) return SetMonoPen(cell, s, out);
   bool blank = Blank(cell);
   int fg = ColourCode(depth, cell.fg), bg = ColourCode(depth, cell.bg);
+  // A half block is two pixels of the picture, not a glyph on its background.
+  if (legible && depth == ColourDepth::Sixteen && cell.glyph != U'\u2580') fg = LegibleForeground(fg, bg);
   std::string modes;  // SGR 0, 5 and 25
   if (!s->penKnown) {
     modes = "0";
@@ -216,6 +256,7 @@ struct Job {
   bool sameSize;             // else every cell of next is written
   ColourDepth depth;         // the terminal's
   bool utf8;                 // the terminal's character set is UTF-8
+  bool legible;              // sixteen colours in a palette not set: glyphs kept legible (LegibleForeground)
   std::vector<int> firstDirty;  // per row: the first column to write; -1 none
   std::vector<int> lastDirty;   // per row: the last column to write; -1 none
 };
@@ -237,7 +278,7 @@ void WriteCell(const Job& job, int row, int col, WriterState* s, std::string* ou
   // such glyphs is written as one.
   if (s->doubtful && cell.glyph >= 0x80 && s->row == row && s->col == col) s->doubtful = false;
   MoveTo(row, col, job.next, s, out);
-  SetPen(cell, job.depth, s, out);
+  SetPen(cell, job.depth, job.legible, s, out);
   PutCell(cell, job.next.width, job.utf8, s, out);
 }
 
@@ -255,7 +296,7 @@ void WriteFollowing(const Job& job, int row, int col, WriterState* s, std::strin
 // stays at col.
 void Erase(const Job& job, int row, int col, int last, WriterState* s, std::string* out) {
   MoveTo(row, col, job.next, s, out);
-  SetPen(job.next.At(row, col), job.depth, s, out);
+  SetPen(job.next.At(row, col), job.depth, job.legible, s, out);
   out->append(last == job.next.width - 1 && job.next.rightEdge ? "\x1b[K" : Csi(last - col + 1, 'X'));
 }
 
@@ -313,7 +354,7 @@ void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterSt
 // Writes the cells of next that the terminal shows otherwise than last.
 void WriteCells(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
                 const TerminalAbilities& abilities, WriterState* state, std::string* out) {
-  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8,
+  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8, !abilities.paletteSet,
           std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
   for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
     int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;
@@ -430,7 +471,7 @@ Frame Scrolled(const Frame& last, const Scroll& scroll, const Cell& broughtIn) {
 // whole screen's set again after.
 void AppendScroll(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities,
                   const Cell& broughtIn, WriterState* s, std::string* out) {
-  if (broughtIn.glyph != kUnknownGlyph) SetPen(broughtIn, abilities.colours, s, out);
+  if (broughtIn.glyph != kUnknownGlyph) SetPen(broughtIn, abilities.colours, !abilities.paletteSet, s, out);
   bool wholeScreen = scroll.top + next.top == 0 && scroll.bottom == next.height - 1 && next.bottomEdge;
   if (!wholeScreen) {
     Append(out, "\x1b[%d;%dr", scroll.top + next.top + 1, scroll.bottom + next.top + 1);

@@ -209,6 +209,38 @@ TEST(FrameWriter, WithoutUtf8TheLinesComeFromTheLineDrawingSetAndTheRestIsAscii)
   EXPECT_EQ(Write(next, blank, a, &state).find("\x1b("), std::string::npos) << "blanks need no set";
 }
 
+TEST(FrameWriter, InSixteenColoursNotSetToTheVgasTextKeepsItsContrast) {
+  // With the terminal's own sixteen (xterm's, say) yellow on light grey or
+  // white on light grey would be near-white on near-white; yellow on blue
+  // and brown on black read well as they are, and the picture's half blocks
+  // are pixels, not text.
+  struct Case {
+    char32_t glyph;
+    int fg, bg;
+    const char* own;  // the SGR with the terminal's palette as it is
+    const char* vga;  // with the VGA's set
+  };
+  const Case cases[] = {
+      {U'x', 14, 7, "\x1b[0;91;47mx", "\x1b[0;93;47mx"},  // the nearest legible: light red
+      {U'x', 15, 7, "\x1b[0;95;47mx", "\x1b[0;97;47mx"},  // light magenta
+      {U'x', 14, 1, "\x1b[0;93;44mx", "\x1b[0;93;44mx"},
+      {U'x', 6, 0, "\x1b[0;33;40mx", "\x1b[0;33;40mx"},
+      {U'\u2580', 14, 7, "\x1b[0;93;47m\u2580", "\x1b[0;93;47m\u2580"},
+  };
+  for (const Case& c : cases) {
+    Frame next;
+    ClearFrame(&next, 1, 1);
+    next.At(0, 0) = Cell{c.glyph, kTextColours[c.fg], kTextColours[c.bg], false};
+    for (bool set : {false, true}) {
+      TerminalAbilities a = Depth(ColourDepth::Sixteen);
+      a.paletteSet = set;
+      WriterState state;
+      EXPECT_EQ(Write(Frame(), next, a, &state), std::string("\x1b[H") + (set ? c.vga : c.own))
+          << c.fg << " on " << c.bg << (set ? ", the VGA's" : ", the terminal's own");
+    }
+  }
+}
+
 TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
   struct Case {
     Rgb colour;

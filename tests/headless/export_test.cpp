@@ -36,8 +36,12 @@ std::string PageName(int index) {
 }
 
 // Every file name the archive may hold.
+// The archive's files; the title picture only where the build writes PNG.
 std::set<std::string> ArchiveNames() {
-  std::set<std::string> names = {"index.html", "title.png"};
+  std::set<std::string> names = {"index.html"};
+#if BCNEWS_HAVE_PNG
+  names.insert("title.png");
+#endif
   for (int i = 0; i < 15; ++i) names.insert(PageName(i));
   return names;
 }
@@ -134,7 +138,9 @@ TEST(ExportHtml, TheSampleIssueIsValidLinkedAndShowsWhatTheViewerShows) {
 
   std::string index = folder.Read("web/index.html");
   EXPECT_NE(index.find("<html lang=\"en\">"), std::string::npos);
+#if BCNEWS_HAVE_PNG
   EXPECT_NE(index.find("alt=\""), std::string::npos);
+#endif
   ExpectLinksResolve(web, "index.html", index);
   for (int i = 0; i < 15; ++i) {
     std::string page = folder.Read("web/" + PageName(i));

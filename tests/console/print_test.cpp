@@ -213,7 +213,8 @@ TEST_F(Print, PrintedRowsAreTheRowsPrintLineFills) {
       std::string(79, '.') + "\tx",
       std::string(80, 'a'),
       std::string(81, 'b') + "\t" + std::string(90, 'c'),
-      "a\x07" "b\rc\nd\n",  // NOLINT(bugprone-suspicious-missing-comma): split to end the escapes
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the literal is split to end its escape
+      "a\x07" "b\rc\nd\n",
       "ab\x0b" "X\x1c\x1c" "Y\x1f\x1f" "Z\x1e\x1dW\x1d\x1d\x1d",
       "gone\x0c" "kept\x01\x08\x0e\x1b\x7f\xb3\xff",
       "\x1e\x1d\x1c\x1f",

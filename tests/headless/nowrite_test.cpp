@@ -93,14 +93,25 @@ TEST(NoWrite, AWholeSessionWritesNoFile) {
 
 TEST(NoWrite, AWholeSessionFromAnArchiveUnpacksNothingToDisk) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-  TempFolder folder;
-  std::string tar = "tar -cf " + ShellQuote(folder.path() + "/issue.tar") + " -C " + ShellQuote(IssueFolder());
-  for (const char* f : kIssueFiles) tar += std::string(" ") + f;
-  if (std::system(tar.c_str()) != 0) GTEST_SKIP() << "tar cannot make the archive here";
-  int articlesOpened = 0;
-  ExpectSessionWritesNothing(folder, " issue.tar", &articlesOpened);
-  EXPECT_EQ(articlesOpened, 0) << "an article was opened as a file";
-  EXPECT_EQ(FilesIn(folder), 1u);
+  struct Form {
+    const char* archive;
+    const char* make;  // the command that makes it from the issue's folder, the archive's path and the files following
+  };
+  const Form forms[] = {{"issue.tar", "tar -cf"}, {"issue.zip", "zip -q"}};
+  int tried = 0;
+  for (const Form& form : forms) {
+    TempFolder folder;
+    std::string make = "cd " + ShellQuote(IssueFolder()) + " && " + form.make + " " +
+                       ShellQuote(folder.path() + "/" + form.archive);
+    for (const char* f : kIssueFiles) make += std::string(" ") + f;
+    if (std::system((make + " 2>/dev/null").c_str()) != 0) continue;  // no such archiver here
+    ++tried;
+    int articlesOpened = 0;
+    ExpectSessionWritesNothing(folder, std::string(" ") + form.archive, &articlesOpened);
+    EXPECT_EQ(articlesOpened, 0) << form.archive << ": an article was opened as a file";
+    EXPECT_EQ(FilesIn(folder), 1u) << form.archive;
+  }
+  if (tried == 0) GTEST_SKIP() << "neither tar nor zip can make an archive here";
 }
 
 }  // namespace

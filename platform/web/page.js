@@ -248,6 +248,25 @@
   }
   bc.openFiles = openFiles;
 
+  // The files of what was dropped: files as they are, a folder's files (its
+  // own folders' too), at most kMostDroppedFiles of them.
+  const kMostDroppedFiles = 1000;
+  async function droppedFiles(entries) {
+    const files = [];
+    const walk = async (entry) => {
+      if (files.length > kMostDroppedFiles) throw new Error('more than ' + kMostDroppedFiles + ' files were dropped');
+      if (entry.isFile) { files.push(await new Promise((ok, no) => entry.file(ok, no))); return; }
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((ok, no) => reader.readEntries(ok, no));
+        if (!batch.length) break;
+        for (const e of batch) await walk(e);
+      }
+    };
+    for (const e of entries) await walk(e);
+    return files;
+  }
+
   function setUp() {
     for (const id of ['pick-files', 'pick-folder']) {
       $(id).addEventListener('change', (e) => { openFiles(Array.from(e.target.files)); e.target.value = ''; });
@@ -259,7 +278,14 @@
       });
     }
     document.addEventListener('dragover', (e) => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-    document.addEventListener('drop', (e) => { e.preventDefault(); openFiles(Array.from(e.dataTransfer.files)); });
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      const entries = Array.from(e.dataTransfer.items || []).map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry());
+      if (entries.length && entries.every(Boolean)) droppedFiles(entries).then(openFiles, (why) => {
+        $('notice').textContent = 'That issue cannot be opened: ' + why.message;
+      });
+      else openFiles(Array.from(e.dataTransfer.files));
+    });
     fit();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', setUp); else setUp();

@@ -113,15 +113,20 @@ try {
     await expectEnded(page, 'File not found in module MAINMOD  at address 1A4C:0152');
   });
 
-  await scenario('the issue as a .zip archive, then a damaged archive refused', async (page) => {
+  await scenario('the issue as a .zip archive dropped on the page, then a damaged archive refused', async (page) => {
     const files = fs.readdirSync(issue).map((f) => ['issue/' + f, fs.readFileSync(path.join(issue, f))]);
     const zip = driver.zipOf(files);
-    const good = path.join(work, 'issue.zip'), bad = path.join(work, 'damaged.zip');
-    fs.writeFileSync(good, zip);
+    const bad = path.join(work, 'damaged.zip');
     fs.writeFileSync(bad, zip.subarray(0, zip.length - 30));
     await page.keyboard.press('KeyX');  // the sample's menu, then the archive's title
     await driver.waitIdle(page);
-    await openFiles(page, [good]);
+    // Dropped on the page, as a reader drops it.
+    await page.evaluate((name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const drop = new DataTransfer();
+      drop.items.add(new File([bytes], name));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
+    }, 'issue.zip', zip.toString('base64'));
     await page.waitForFunction(() => Module.bcnews.folder === '/opened1' && Module.bcnews.running, { timeout: 20000 });
     await driver.waitIdle(page);
     expectSame(await driver.readCanvas(page), every, 'title');

@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/random.h"
 #include "tools/gifwriter.h"
 
 namespace {
-
-struct Random {  // xorshift32: the same noise on every run
-  uint32_t state = 2463534242u;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-};
 
 // 256 colours along a warm-to-cool ramp, so neighbouring indices look alike
 // as in a quantised photograph.

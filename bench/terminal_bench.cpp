@@ -18,6 +18,7 @@
 
 #include "bench/curses_modes.h"
 #include "bench/pty.h"
+#include "bench/random.h"
 #include "bench/report.h"
 #include "bench/screens.h"
 #include "platform/pc.h"
@@ -134,17 +135,6 @@ struct Scenario {
   std::string keys;   // a run of the program; empty: the frames given
   std::vector<Frame> frames;
   double goal = 1;    // the largest ratio to the curses library's bytes that meets the goal
-};
-
-// Made-up frames, the same on every run (a fixed pseudo-random sequence).
-struct Random {  // xorshift32
-  uint32_t state = 2463534242u;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
 };
 
 // A line of text of words in one colour, as an article shows them: up to

@@ -69,6 +69,7 @@ namespace {
   X(archive_set_error)
 
 struct ArchiveCalls {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared, which takes no parentheses
 #define BCNEWS_ARCHIVE_CALL(name) decltype(&::name) name = nullptr;
   BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
 #undef BCNEWS_ARCHIVE_CALL

@@ -93,6 +93,9 @@ TEST(NoWrite, AWholeSessionWritesNoFile) {
 
 TEST(NoWrite, AWholeSessionFromAnArchiveUnpacksNothingToDisk) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if !BCNEWS_HAVE_LIBARCHIVE
+  GTEST_SKIP() << "built without the archive library (Debian: libarchive-dev)";
+#endif
   struct Form {
     const char* archive;
     const char* make;  // the command that makes it from the folder, the archive's path and the files following

@@ -22,6 +22,9 @@ constexpr const char* kVga8TrueTypePath = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf";
 
 TEST(VgaFont, TheInstalledTrueTypeFontGivesTheVgaGlyphsInCodePageOrder) {
   if (!Installed(kVgaTrueTypePath)) GTEST_SKIP() << "fonts-pc is not installed";
+#if !BCNEWS_HAVE_FREETYPE
+  GTEST_SKIP() << "built without FreeType (Debian: libfreetype-dev)";
+#endif
   VgaFont f;
   std::string error;
   ASSERT_TRUE(LoadTrueTypeFont(kVgaTrueTypePath, &f, &error)) << error;

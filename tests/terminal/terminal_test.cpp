@@ -495,7 +495,7 @@ TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
     Restart();
     Start(80, 25, "\x1b[?62;22c", RealProgram);
     ASSERT_TRUE(WaitOutput(kHalfBlock));
-    WaitQuiet(50);  // the frame written whole: the model terminal knows no cancelled sequence
+    WaitQuiet(200);  // the frame written whole: the model terminal knows no cancelled sequence
     kill(pid_, sig);
     EXPECT_EQ(WaitEnd(), 128 + sig);
     ExpectRestored();

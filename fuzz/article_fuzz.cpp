@@ -97,7 +97,7 @@ NO_COVERAGE void CheckView() {
 
 NO_COVERAGE void CheckScreen() {
   std::vector<uint8_t> cells = ScreenCells();
-  auto cell = [&](int row, int col) { return &cells[size_t(((row - 1) * kTextColumns + col - 1) * 2)]; };
+  auto cell = [&](int row, int col) { return &cells[size_t((row - 1) * kTextColumns + col - 1) * 2]; };
   for (int row : {1, 2, 22, 24})
     for (int col = 1; col <= kTextColumns; ++col) REQUIRE(cell(row, col)[0] == ' ' && cell(row, col)[1] == kPaper);
   for (int col = 1; col <= kTextColumns; ++col) {

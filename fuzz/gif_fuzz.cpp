@@ -65,7 +65,7 @@ Arguments ReadArguments(const uint8_t* h) {
   a.layout = (c & 3) == 3 ? int16_t(3 + h[19] % 200 - (h[20] & 1) * 300) : int16_t(c & 3);
   a.paletteKind = (a.layout == 0 && (c & 4)) ? 0 : 1;
   if (c & 8) a.paletteKind = a.layout == 0 ? int16_t(2 + h[20]) : int16_t(h[20] & 1 ? 0 : 2 + h[20]);
-  a.keepPalette = (c & 16) ? int16_t(1 + h[19]) : 0;
+  a.keepPalette = int16_t((c & 16) ? 1 + h[19] : 0);
   a.copy = c & 32;
   int screen = c >> 6;
   if (screen == 0) return a;

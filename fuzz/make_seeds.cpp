@@ -44,6 +44,7 @@ const std::string kTitleScreen = GifArguments(0x01);  // layout 1, the title scr
 
 std::vector<Rgb> Colours(int n) {
   std::vector<Rgb> c;
+  c.reserve(size_t(n));
   for (int i = 0; i < n; ++i) c.push_back(Rgb{uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 5)});
   return c;
 }

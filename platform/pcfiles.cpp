@@ -27,7 +27,7 @@ namespace {
 constexpr int kFirstHandle = 5;  // 0 to 4 belong to the standard devices
 constexpr int kMaxFiles = 8;
 
-constexpr int kMember = -2;  // the handle reads a member of the issue's archive
+constexpr int kMember = -2;                              // the handle reads a member of the issue's archive
 int gFds[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, kMember, or -1 free
 
 struct Issue {
@@ -38,15 +38,21 @@ Issue gIssue;
 // The extended error code for an errno value.
 int ExtendedError(int err) {
   switch (err) {
-    case ENOENT: return 2;                         // file not found
-    case ENOTDIR: return 3;                        // path not found
-    case EMFILE: case ENFILE: return 4;            // too many open files
-    case EACCES: case EPERM: case EISDIR:
-    case EROFS: case ELOOP: case ENXIO: return 5;  // access denied
-    case EBADF: return 6;                          // invalid handle
-    case EAGAIN: return 33;                        // lock violation
-    case ENOMEM: return 8;                         // insufficient memory
-    case EIO: default: return 31;                  // device error 12: general failure
+    case ENOENT: return 2;   // file not found
+    case ENOTDIR: return 3;  // path not found
+    case EMFILE:
+    case ENFILE: return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ELOOP:
+    case ENXIO: return 5;    // access denied
+    case EBADF: return 6;    // invalid handle
+    case EAGAIN: return 33;  // lock violation
+    case ENOMEM: return 8;   // insufficient memory
+    case EIO:
+    default: return 31;  // device error 12: general failure
   }
 }
 
@@ -91,8 +97,8 @@ std::string PathIgnoringCase(const std::string& path) {
     size_t end = std::min(path.find('/', at), path.size());
     std::string part = path.substr(at, end - at);
     struct stat st;
-    if (!part.empty() && part != "." && part != ".." &&
-        fstatat(gIssue.folder, (done + part).c_str(), &st, 0) != 0 && errno == ENOENT) {
+    if (!part.empty() && part != "." && part != ".." && fstatat(gIssue.folder, (done + part).c_str(), &st, 0) != 0 &&
+        errno == ENOENT) {
       std::string found = MatchIgnoringCase(done, part);
       if (!found.empty()) part = found;
     }
@@ -107,8 +113,7 @@ bool ParentExists(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return true;
   struct stat st;
-  return fstatat(gIssue.folder, slash == 0 ? "/" : path.substr(0, slash).c_str(), &st, 0) == 0 &&
-         S_ISDIR(st.st_mode);
+  return fstatat(gIssue.folder, slash == 0 ? "/" : path.substr(0, slash).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool LockedByOther(int fd) {
@@ -169,8 +174,14 @@ int PcOpenFile(const char* name, int* handle) {
     else *slot = kMember;
     return error;
   }
-  path = PathIgnoringCase(path);
-  int fd = openat(gIssue.folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // The name as written first: only when it is missing are its parts looked
+  // up ignoring case, so the common open costs one call.
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = openat(gIssue.folder, path.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    path = PathIgnoringCase(path);
+    fd = openat(gIssue.folder, path.c_str(), kFlags);
+  }
   if (fd < 0) {
     int err = errno;
     *handle = -1;
@@ -204,7 +215,9 @@ int PcReadFile(int handle, void* buffer, size_t count, size_t* got) {
       return (errno == EAGAIN || errno == EWOULDBLOCK) ? 5 : ExtendedError(errno);  // a read that would wait
     }
     if (n == 0) break;
+    bool shortRead = size_t(n) < count - *got;
     *got += size_t(n);
+    if (shortRead) break;  // only regular files are opened: a short read is the file's end
   }
   return 0;
 }

@@ -11,20 +11,23 @@ const kStarts = 21;            // cold loads of the page
 const kKeyRounds = 15;         // of fourteen Downs and fourteen Ups: 420 keys
 const kIdleSeconds = 10;
 const kUnitMs = 65536 / 1193182 * 1000 / 44;  // one delay unit: 1.248 ms
+const kPauseRuns = 9;          // of the timed pause of each length
+const kPauseSpanMs = 100;      // about this long each, in a row
 
 function row(...cells) { console.log('ROW|' + cells.join('|')); }
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const percentile = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 const ms = (v) => v.toFixed(3) + ' ms';
 const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
-// A delay's row, judged by its median. The page's clock counts in jittered
-// steps of 0.1 ms (a page that is not cross-origin isolated gets no finer
-// one), so the median of a short delay may be a step off; the mean is shown
-// beside it.
-function delayRow(name, v, nominal) {
-  const m = median(v);
-  row(name, `median ${ms(m)}, mean ${ms(mean(v))} (max ${ms(Math.max(...v))})`, 'nominal', ms(nominal),
-      (m / nominal).toFixed(3), 'within 2%', Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
+// A delay's row, judged by its median, or by its mean where each value is
+// one short delay: the page's clock counts in jittered steps of 0.1 ms (a
+// page that is not cross-origin isolated gets no finer one), so a single
+// Delay(1) reads 1.2 or 1.3 ms and its median cannot come within 2% of
+// 1.248; the steps' jitter leaves the mean of many true.
+function delayRow(name, v, nominal, by = 'median') {
+  const m = by === 'mean' ? mean(v) : median(v);
+  row(name, `median ${ms(median(v))}, mean ${ms(mean(v))} (max ${ms(Math.max(...v))})`, 'nominal', ms(nominal),
+      (m / nominal).toFixed(3), `within 2% (the ${by})`, Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
 }
 
 const missing = driver.missingForPage();
@@ -135,22 +138,30 @@ try {
   const byCount = new Map();
   for (const [n, d] of lengths) byCount.set(n, [...(byCount.get(n) || []), d]);
   for (const n of [...byCount.keys()].sort((a, b) => a - b)) {
-    delayRow(`Web Delay(${n}) in the windows page, its frame drawn in it (${byCount.get(n).length})`, byCount.get(n),
-             n * kUnitMs);
+    delayRow(`Web Delay(${n}) in the windows page, its frame drawn in it (${byCount.get(n).length}, each timed alone)`,
+             byCount.get(n), n * kUnitMs, 'mean');
   }
-  // The page's timed pause alone, as Delay(n) waits on it with nothing to draw.
+  // The page's timed pause alone, as Delay(n) waits on it with nothing to
+  // draw: a run of consecutive pauses timed as one span, each starting where
+  // the last ended, as the program's delays do. One pause's length, read off
+  // a clock of 0.1 ms steps, is a step off either way (8% of a Delay(1));
+  // over a run of them the error is a step over the whole span.
   await p.evaluate(() => { Module.bcnews.measuring = false; });
   for (const n of [1, 5, 10, 20, 44]) {
-    const v = await p.evaluate(async (wanted, rounds) => {
+    const v = await p.evaluate(async (wanted, runs, rounds) => {
       const out = [];
-      for (let i = 0; i < rounds; ++i) {  // as the front-end's timed pause waits
-        const start = Module.bcnewsClock(), deadline = start + wanted;
-        while (Module.bcnewsClock() < deadline) await Module.bcnewsPause(deadline - Module.bcnewsClock(), 0);
-        out.push(Module.bcnewsClock() - start);
+      for (let r = 0; r < runs; ++r) {
+        const first = performance.now();
+        for (let i = 0; i < rounds; ++i) {  // as the front-end's timed pause waits
+          const deadline = Module.bcnewsClock() + wanted;
+          while (Module.bcnewsClock() < deadline) await Module.bcnewsPause(deadline, 0);
+        }
+        out.push((performance.now() - first) / rounds);
       }
       return out;
-    }, n * kUnitMs, 40);
-    delayRow(`Web pause of Delay(${n}), nothing drawn (40 rounds)`, v, n * kUnitMs);
+    }, n * kUnitMs, kPauseRuns, Math.ceil(kPauseSpanMs / (n * kUnitMs)));
+    delayRow(`Web pause of Delay(${n}), nothing drawn (${kPauseRuns} runs of ${Math.ceil(kPauseSpanMs / (n * kUnitMs))} in a row, each timed as one span)`,
+             v, n * kUnitMs);
   }
   delayRow('Web windows page\'s first window growing open (121 units)', growths, 121 * kUnitMs);
 } finally {

@@ -5,6 +5,8 @@
 (function () {
   'use strict';
   const kTimerClamp = 4;                  // ms: Chromium stretches chained short timers to this
+  const kSpin = 0.5;                      // ms: a timed pause's end, waited for on the clock
+  const kStep = 0.1;                      // ms: the clock's step in a page that is not isolated
   const kMostFileBytes = 32 * 1024 * 1024;  // an issue's file larger than this is refused
   const kView = [720, 400];               // the screen's area: the text page's pixels, which the
                                           // title picture covers too, as both filled the monitor
@@ -14,12 +16,15 @@
     codes: new Set(),    // the KeyboardEvent.code values the PC keyboard has
     wake: null,          // ends the program's wait for input
     tail: null,          // the rest of a timed pause, run by message passing
+    endReading: NaN,     // the clock's reading when the last timed pause ended on time
+    endAt: 0,            // and that pause's deadline, the time it stands for
     channel: new MessageChannel(),
     running: true,       // the program runs (it may be waiting); the page starts it at once
     stop: false,         // the program is asked to end (another issue is opened)
     folder: '/issue',    // the issue's folder in the page's file system
     opened: 0,           // issues opened so far
-    image: null,         // the canvas's pixels
+    image: null,         // the canvas's pixels: a view of the program's memory
+    imageAt: 0,          // where in that memory
     frames: 0,           // frames drawn, for the tests and benchmarks
     waiting: false,      // the program waits for input and the screen shows all it did
     firstFrame: 0,       // ms after the page's start at which the first frame was drawn
@@ -30,7 +35,18 @@
   };
   Module.bcnews = bc;
 
-  Module.bcnewsClock = () => performance.now();  // the program's clock: ms since the page's start
+  // The program's clock: ms since the page's start. The browser counts in
+  // steps of 0.1 ms whose turns fall at a random point of each step, so a
+  // reading is the true time give or take a step, and the first reading of a
+  // new step comes on average half a step before its value. A timed pause
+  // that saw its deadline's step begin therefore ended on its deadline, on
+  // average: until the clock turns again it reads the deadline, so that a
+  // delay that follows starts from where the last ended, not up to a step
+  // later, and a run of delays keeps its length.
+  Module.bcnewsClock = () => {
+    const now = performance.now();
+    return now === bc.endReading ? bc.endAt : now;
+  };
   bc.channel.port1.onmessage = () => { const f = bc.tail; bc.tail = null; if (f) f(); };
 
   function $(id) { return document.getElementById(id); }
@@ -51,31 +67,38 @@
   }
   window.addEventListener('resize', fit);
 
-  // The canvas's lines firstLine to firstLine + lines - 1 from the program's
-  // pixels; another size starts a new picture.
-  Module.bcnewsDraw = function (rgba, width, height, firstLine, lines) {
+  // A box of the canvas from the program's pixels (RGBA, width x height);
+  // another size starts a new picture, drawn whole.
+  Module.bcnewsDraw = function (rgba, width, height, x, y, boxWidth, boxHeight) {
     const canvas = $('screen');
-    if (canvas.width !== width || canvas.height !== height || !bc.image) {
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      bc.image = canvas.getContext('2d').createImageData(width, height);
       fit();
-      firstLine = 0;
-      lines = height;
+      x = 0;
+      y = 0;
+      boxWidth = width;
+      boxHeight = height;
     }
-    const from = firstLine * width * 4, to = (firstLine + lines) * width * 4;
-    bc.image.data.set(HEAPU8.subarray(rgba + from, rgba + to), from);
-    canvas.getContext('2d').putImageData(bc.image, 0, 0, 0, firstLine, width, lines);
+    // The program's pixels as they are, not copied (a view of its memory,
+    // made again when the memory grew or the picture moved).
+    if (!bc.image || bc.image.data.buffer !== HEAPU8.buffer || bc.imageAt !== rgba || bc.image.width !== width ||
+        bc.image.height !== height) {
+      bc.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      bc.imageAt = rgba;
+    }
+    canvas.getContext('2d').putImageData(bc.image, 0, 0, x, y, boxWidth, boxHeight);
     if (!bc.frames++) bc.firstFrame = performance.now();
     if (bc.keyAt) { bc.latencies.push(performance.now() - bc.keyAt); bc.keyAt = 0; }
   };
 
 
   // ---------------------------------------------------------------------
-  // Waits. A wait for input ends at the first key or at its time (-1: none);
-  // a timed pause waits on plain timers to within the clamp and finishes by
-  // message passing, so that short delays are not stretched.
-  Module.bcnewsPause = function (ms, forInput) {
+  // Waits until the clock reads `until` (ms; -1: no time). A wait for input
+  // ends at the first key too; a timed pause waits on plain timers to within
+  // the clamp, then by message passing, so that short delays are not
+  // stretched, and its last fraction of a millisecond on the clock itself.
+  Module.bcnewsPause = function (until, forInput) {
     return new Promise((resolve) => {
       if (forInput) {
         if (bc.keys.length || bc.stop) { resolve(); return; }
@@ -83,15 +106,26 @@
         if (bc.measuring) bc.trace.push({ at: performance.now(), line: 'wait' });
         bc.waiting = true;
         bc.wake = () => { bc.wake = null; bc.waiting = false; clearTimeout(timer); resolve(); };
-        if (ms >= 0) timer = setTimeout(bc.wake, ms);
+        if (until >= 0) timer = setTimeout(bc.wake, until - Module.bcnewsClock());
         return;
       }
-      const end = performance.now() + ms;
+      const end = until;
+      if (end <= Module.bcnewsClock()) { resolve(); return; }
+      bc.endReading = NaN;
       const step = () => {
-        const left = end - performance.now();
-        if (left <= 0) resolve();
-        else if (left > kTimerClamp) setTimeout(step, left - kTimerClamp);
-        else { bc.tail = step; bc.channel.port2.postMessage(0); }
+        let now = performance.now();
+        const left = end - now;
+        if (left > kTimerClamp) setTimeout(step, left - kTimerClamp);
+        else if (left > kSpin) { bc.tail = step; bc.channel.port2.postMessage(0); }
+        else {
+          // A message may wait behind the browser's drawing of the canvas;
+          // the clock does not. A pause that saw its step begin ended on time.
+          if (now < end) {
+            while ((now = performance.now()) < end) {}
+            if (now - end < kStep) { bc.endReading = now; bc.endAt = end; }
+          }
+          resolve();
+        }
       };
       step();
     });

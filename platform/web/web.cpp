@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/pc.h"
@@ -12,14 +13,12 @@
 
 namespace {
 
-// The page's side, in page.js. A pause of -1 ms lasts until input comes.
+// The page's side, in page.js. A pause lasts until the clock reads its time
+// in milliseconds; one until -1 lasts until input comes.
 EM_JS(double, WebClock, (), { return Module.bcnewsClock(); });
-EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height, int firstLine, int lines), {
-  Module.bcnewsDraw(rgba, width, height, firstLine, lines);
-});
-EM_ASYNC_JS(void, WebPause, (double milliseconds, int forInput), {
-  await Module.bcnewsPause(milliseconds, forInput);
-});
+EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height, int x, int y, int boxWidth, int boxHeight),
+      { Module.bcnewsDraw(rgba, width, height, x, y, boxWidth, boxHeight); });
+EM_ASYNC_JS(void, WebPause, (double until, int forInput), { await Module.bcnewsPause(until, forInput); });
 EM_JS(int, WebNextKey, (char* code, int size), { return Module.bcnewsNextKey(code, size); });
 EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
 EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line)); });
@@ -44,41 +43,82 @@ class WebFrontEnd : public FrontEnd {
 
  private:
   void WaitUntil(int64_t deadline, bool forInput);
+  void Draw(const Picture& shown, int x, int y, int width, int height);
   bool TakeKeys();
   int64_t NextBlinkToggle(int64_t now) const;
 
   const VgaFont& font_;
-  int64_t blinkEpoch_;           // clock time at which the first blink phase began
-  ShownFrame frame_;             // the last frame drawn
-  Picture picture_;              // its text page (empty after the graphics screen)
-  std::vector<uint8_t> rgba_;    // the canvas's pixels, red, green, blue, alpha
+  int64_t blinkEpoch_;         // clock time at which the first blink phase began
+  ShownFrame frame_;           // the last frame drawn
+  Picture picture_;            // its text page (empty after the graphics screen)
+  std::vector<uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
 };
 
 // Draws the screen when it differs from the last frame: the text page at
 // 720x400, the graphics screen at 640x480, as the snapshots' PNG files hold
-// them (the page stretches either over the same area, as the window does). Of the text page only the
-// band of rows that changed is rastered and put on the canvas.
+// them (the page stretches either over the same area, as the window does).
+// Of the text page only the cells that changed reach the canvas, a box around
+// each run of changed rows: a window drawn in the middle of the screen while
+// a line changes at its foot must not cost the whole screen, for its frame is
+// drawn within the delay that follows it.
 void WebFrontEnd::Present() {
-  if (!RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture_)) return;
-  const Picture* shown = &picture_;
-  int firstLine = frame_.firstRow * kCellHeight, lines = (frame_.lastRow - frame_.firstRow + 1) * kCellHeight;
-  Picture shaped;
+  uint8_t before[kTextCells * 2];
+  std::memcpy(before, frame_.cells, sizeof before);
+  bool wasText = frame_.shown && !frame_.graphics && picture_.width == kTextWidth;
+  bool visible = BlinkVisibleAt(Now() - blinkEpoch_);
+  bool blinkTurned = frame_.blinks && frame_.blinkVisible != visible;
+  if (!RasterChangedScreen(&frame_, font_, visible, &picture_)) return;
   if (frame_.graphics) {
+    Picture shaped;
     ScaleNearest(picture_, kAspectWidth, kAspectHeight, &shaped);
-    shown = &shaped;
     picture_ = Picture();  // the next text page is rastered whole
-    firstLine = 0;
-    lines = kAspectHeight;
+    Draw(shaped, 0, 0, shaped.width, shaped.height);
+    return;
   }
-  size_t first = size_t(firstLine) * size_t(shown->width), count = size_t(lines) * size_t(shown->width);
-  rgba_.resize(size_t(shown->width) * size_t(shown->height) * 4);
-  for (size_t i = first; i < first + count; ++i) {
-    rgba_[i * 4] = shown->rgb[i * 3];
-    rgba_[i * 4 + 1] = shown->rgb[i * 3 + 1];
-    rgba_[i * 4 + 2] = shown->rgb[i * 3 + 2];
-    rgba_[i * 4 + 3] = 255;
+  const int rowBytes = kTextColumns * 2;
+  bool whole = !wasText || blinkTurned;
+  int runFirst = -1, runLeft = kTextColumns, runRight = -1;
+  for (int row = frame_.firstRow; row <= frame_.lastRow + 1; ++row) {
+    int left = kTextColumns, right = -1;  // the changed cells of the row
+    if (row <= frame_.lastRow) {
+      const uint8_t* now = frame_.cells + row * rowBytes;
+      const uint8_t* was = before + row * rowBytes;
+      for (int col = 0; col < kTextColumns; ++col) {
+        if (whole || now[col * 2] != was[col * 2] || now[col * 2 + 1] != was[col * 2 + 1]) {
+          left = std::min(left, col);
+          right = col;
+        }
+      }
+    }
+    if (right >= 0) {
+      if (runFirst < 0) runFirst = row;
+      runLeft = std::min(runLeft, left);
+      runRight = std::max(runRight, right);
+    } else if (runFirst >= 0) {
+      Draw(picture_, runLeft * kCellWidth, runFirst * kCellHeight, (runRight - runLeft + 1) * kCellWidth,
+           (row - runFirst) * kCellHeight);
+      runFirst = -1;
+      runLeft = kTextColumns;
+      runRight = -1;
+    }
   }
-  WebDraw(rgba_.data(), shown->width, shown->height, firstLine, lines);
+}
+
+// Puts a box of the picture on the canvas (a picture of another size than the
+// canvas's becomes the whole canvas).
+void WebFrontEnd::Draw(const Picture& shown, int x, int y, int width, int height) {
+  rgba_.resize(size_t(shown.width) * size_t(shown.height) * 4);
+  const uint8_t* __restrict from = shown.rgb.data();  // the pointers kept out of the loop's loads
+  uint8_t* __restrict to = rgba_.data();
+  for (int line = y; line < y + height; ++line) {
+    size_t first = size_t(line) * size_t(shown.width) + size_t(x);
+    for (size_t i = first; i < first + size_t(width); ++i) {  // a word a pixel, alpha in its top byte
+      uint32_t pixel = uint32_t(from[i * 3]) | uint32_t(from[i * 3 + 1]) << 8 | uint32_t(from[i * 3 + 2]) << 16 |
+                       0xff000000u;
+      std::memcpy(to + i * 4, &pixel, sizeof pixel);
+    }
+  }
+  WebDraw(rgba_.data(), shown.width, shown.height, x, y, width, height);
 }
 
 // Hands the keys the page queued to the PC; true when any reached it.
@@ -113,7 +153,7 @@ void WebFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     if (forInput && delivered) return;
     if (now >= deadline) return;
     int64_t wake = std::min(deadline, NextBlinkToggle(now));
-    WebPause(wake == kForever ? -1.0 : double(wake - now) * kNanosecond, forInput ? 1 : 0);
+    WebPause(wake == kForever ? -1.0 : double(wake) * kNanosecond, forInput ? 1 : 0);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-int RunProgram();                           // the program's entry; returns the exit status
+int RunProgram();  // the program's entry; returns the exit status
 void ShowArticle(const std::string& fileName);
 void ShowWindowsPage();
 void ShowWantedPage();

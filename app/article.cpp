@@ -16,8 +16,8 @@ ArticleViewState gView;
 int64_t gBytesHeld = 0;  // the bytes of every string in ArticleLines together, stale ones included
 
 // The screen while an article is shown.
-constexpr int16_t kViewTop = 3, kViewBottom = 21;  // the console's view; row 21 stays blank
-constexpr int16_t kTextColour = 1, kPaperColour = 7;  // blue on light grey, attribute 113
+constexpr int16_t kViewTop = 3, kViewBottom = 21;                       // the console's view; row 21 stays blank
+constexpr int16_t kTextColour = 1, kPaperColour = 7;                    // blue on light grey, attribute 113
 constexpr int16_t kHelpRow = 23, kHelpColumn = 4, kHelpAttribute = 30;  // yellow on blue
 const std::string kHelpLine = "Use UP/DOWN Arrows or PAGEUP/DOWN To Scroll <Esc> or <Enter> to Quit";
 

@@ -70,12 +70,12 @@ const char kHelp[] =
 struct Options {
   enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
   std::string issue, keys, keysFile, snapDir, trace;
-  std::string exportFolder;   // --export-html's folder
-  std::string record;         // --record's file, .cast or .gif; empty: none
+  std::string exportFolder;  // --export-html's folder
+  std::string record;        // --record's file, .cast or .gif; empty: none
   bool haveIssue = false;
   bool endOfOptions = false;  // after "--" every argument is the issue
   bool haveKeys = false;
-  bool force = false;        // --export-html may write over the files of its names in a folder that holds files
+  bool force = false;  // --export-html may write over the files of its names in a folder that holds files
   TerminalOptions terminal;
 };
 
@@ -111,8 +111,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
     else if (a == "--export-html") {
       if (!value(&o->exportFolder)) return Usage("--export-html needs a folder");
       o->mode = Options::ExportHtml;
-    }
-    else if (a == "--record") {
+    } else if (a == "--record") {
       if (!value(&o->record)) return Usage("--record needs a file (.cast or .gif)");
     } else if (a == "--keys") {
       if (!value(&o->keys)) return Usage("--keys needs a script");

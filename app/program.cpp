@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int16_t kMenuColour = 126;                      // the dialog's colour: yellow on light grey
-constexpr int16_t kHintRow = 3, kHintCol = 5, kHintAttr = 31;        // white on blue
+constexpr int16_t kMenuColour = 126;                                  // the dialog's colour: yellow on light grey
+constexpr int16_t kHintRow = 3, kHintCol = 5, kHintAttr = 31;         // white on blue
 constexpr int16_t kNoticeRow = 23, kNoticeCol = 5, kNoticeAttr = 30;  // yellow on blue
 
 struct MenuState {
-  BoundedStrings menuItems;   // the items as the dialog gets them, indices 0 to 14, reloaded each pass
-  int16_t menuChoice = 0;     // the dialog's result: an item index, or -1
-  std::string prompt;         // the dialog's prompt; it may write back a cut one
-  int16_t colour = 0;         // the dialog's colour variable, set to kMenuColour before each call
+  BoundedStrings menuItems;  // the items as the dialog gets them, indices 0 to 14, reloaded each pass
+  int16_t menuChoice = 0;    // the dialog's result: an item index, or -1
+  std::string prompt;        // the dialog's prompt; it may write back a cut one
+  int16_t colour = 0;        // the dialog's colour variable, set to kMenuColour before each call
 };
 MenuState gMenu;
 
@@ -48,11 +48,15 @@ bool RunTopic(int16_t choice) {
   if (choice < 0 || choice >= kMenuItemCount) return false;
   const MenuItem& item = kMenuItems[choice];
   switch (item.action) {
-    case MenuAction::Article:      ShowArticle(item.fileName); break;
-    case MenuAction::BrownArticle: SetColour(6, 6); ClearView(); ShowArticle(item.fileName); break;
-    case MenuAction::WindowsPage:  ShowWindowsPage(); break;
-    case MenuAction::WantedPage:   ShowWantedPage(); break;
-    case MenuAction::AboutPage:    ShowAboutPage(); break;
+    case MenuAction::Article: ShowArticle(item.fileName); break;
+    case MenuAction::BrownArticle:
+      SetColour(6, 6);
+      ClearView();
+      ShowArticle(item.fileName);
+      break;
+    case MenuAction::WindowsPage: ShowWindowsPage(); break;
+    case MenuAction::WantedPage: ShowWantedPage(); break;
+    case MenuAction::AboutPage: ShowAboutPage(); break;
   }
   return true;
 }

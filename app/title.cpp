@@ -34,9 +34,8 @@ void DrawTitlePicture() {
   size_t bytes = (8 * size_t(GifWorkSize()) + 1) * sizeof(int16_t);
   void* workArea = ::operator new(bytes, kWorkAlignment);
   int16_t colourCount = 0;
-  int16_t result = ShowGif(static_cast<uint8_t*>(workArea), fileName, kOneBytePerPixel, kScreenBase, kRowPitch,
-                           kMaxX, kMaxY, 0, 0, kMaxX, kMaxY, 0, 0, kPaletteOf256, kChangePalette, nullptr,
-                           &colourCount);
+  int16_t result = ShowGif(static_cast<uint8_t*>(workArea), fileName, kOneBytePerPixel, kScreenBase, kRowPitch, kMaxX,
+                           kMaxY, 0, 0, kMaxX, kMaxY, 0, 0, kPaletteOf256, kChangePalette, nullptr, &colourCount);
   ::operator delete(workArea, kWorkAlignment);
   (void)result;  // not examined: a missing or bad picture leaves the screen blank
 }

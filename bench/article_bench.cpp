@@ -27,7 +27,7 @@ const std::string kDown = "\x1b[B";
 
 struct Cost {
   bool ok = false;
-  std::vector<double> downs;     // seconds from each Down to the end of its frame
+  std::vector<double> downs;                // seconds from each Down to the end of its frame
   double bytesPerKey = 0, bellsPerKey = 0;  // over the opening and the Downs
 };
 

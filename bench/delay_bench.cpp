@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double kUnitNs = 1e9 / (44.0 * kTicksPerSecond);  // one delay unit, ~1.248 ms
-constexpr double kGoal = 0.02;                             // within 2% of nominal
+constexpr double kGoal = 0.02;                              // within 2% of nominal
 constexpr int kRounds = 40;
 
 struct Wait {
@@ -38,9 +38,10 @@ std::string Row(const std::string& measure, const std::vector<Wait>& waits, doub
   double median = Median(lengths), ratio = median / nominalSeconds;
   double share = Median(shares);
   bool met = ratio >= 1 - kGoal && ratio <= 1 + kGoal && share < 0.1;
-  return Format("ROW|%s|median %.3f ms (max %.3f), CPU %.1f%% of the wait|nominal|%.3f ms|%.3f|within 2%%, no spinning|%s\n",
-                measure.c_str(), median * 1e3, Quantile(lengths, 1.0) * 1e3, share * 100, nominalSeconds * 1e3,
-                ratio, met ? "met" : "NOT MET");
+  return Format(
+      "ROW|%s|median %.3f ms (max %.3f), CPU %.1f%% of the wait|nominal|%.3f ms|%.3f|within 2%%, no spinning|%s\n",
+      measure.c_str(), median * 1e3, Quantile(lengths, 1.0) * 1e3, share * 100, nominalSeconds * 1e3, ratio,
+      met ? "met" : "NOT MET");
 }
 
 // In the pseudo-terminal: the terminal front-end attached, the measures

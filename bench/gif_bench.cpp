@@ -37,8 +37,8 @@ struct Fastest {
   double fraction;
 };
 constexpr Fastest kFastest[] = {
-    {"news.gif", 0.24},      {"porsche.gif", 0.18}, {"flat-320x200.gif", 0.16},
-    {"solid2.gif", 0.18},    {"wedge.gif", 0.15},   {"gifplayer-muybridge.gif", 0.23},
+    {"news.gif", 0.24},   {"porsche.gif", 0.18}, {"flat-320x200.gif", 0.16},
+    {"solid2.gif", 0.18}, {"wedge.gif", 0.15},   {"gifplayer-muybridge.gif", 0.23},
 };
 
 double Goal(const std::string& name) {
@@ -92,8 +92,8 @@ bool DecodeOurs(const char* name, const Image& image) {
   int16_t colourCount = 0;
   int16_t maxX = int16_t(std::min(image.width, kGraphicsWidth) - 1);
   int16_t maxY = int16_t(std::min(image.height, kGraphicsHeight) - 1);
-  return ShowGif(workArea, name, 1, 0, 320, 319, 199, 0, 0, maxX, maxY, int16_t(-image.left), int16_t(-image.top),
-                 1, 0, nullptr, &colourCount) == 0;
+  return ShowGif(workArea, name, 1, 0, 320, 319, 199, 0, 0, maxX, maxY, int16_t(-image.left), int16_t(-image.top), 1, 0,
+                 nullptr, &colourCount) == 0;
 }
 
 // The system library: the first image, then its indices into the screen
@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
                                  image.interlaced ? " interlaced" : "");
     ReportRow(measure, Time(ours, mp), "giflib", Time(giflib, mp), Format("%.2f", ours / giflib),
               Format("<= %.2f", goal), ours / giflib <= goal);
-    if (stb) ReportRow(measure, Time(ours, mp), "stb_image", Time(stbTime, mp), Format("%.2f", ours / stbTime), "", true);
+    if (stb)
+      ReportRow(measure, Time(ours, mp), "stb_image", Time(stbTime, mp), Format("%.2f", ours / stbTime), "", true);
   }
   std::free(workArea);
   return status;

@@ -17,8 +17,7 @@ namespace {
 // as in a quantised photograph.
 std::vector<Rgb> RampColours() {
   std::vector<Rgb> colours(256);
-  for (int i = 0; i < 256; ++i)
-    colours[i] = Rgb{uint8_t(i), uint8_t(128 + 127 * std::sin(i / 40.0)), uint8_t(255 - i)};
+  for (int i = 0; i < 256; ++i) colours[i] = Rgb{uint8_t(i), uint8_t(128 + 127 * std::sin(i / 40.0)), uint8_t(255 - i)};
   return colours;
 }
 
@@ -53,8 +52,8 @@ std::vector<uint8_t> Flat(int width, int height) {
 }
 
 std::vector<Rgb> FlatColours() {
-  return {{0, 0, 170}, {0, 0, 128}, {255, 255, 85}, {170, 0, 0}, {255, 255, 255},
-          {0, 170, 0}, {0, 170, 170}, {170, 85, 0}};
+  return {{0, 0, 170},     {0, 0, 128}, {255, 255, 85}, {170, 0, 0},
+          {255, 255, 255}, {0, 170, 0}, {0, 170, 170},  {170, 85, 0}};
 }
 
 bool Write(const std::string& folder, const std::string& name, int width, int height, bool interlaced,
@@ -84,7 +83,6 @@ int main(int argc, char** argv) {
   bool ok = Write(folder, "photo-320x200.gif", 320, 200, false, Photographic(320, 200, 6), RampColours()) &&
             Write(folder, "flat-320x200.gif", 320, 200, false, Flat(320, 200), FlatColours()) &&
             Write(folder, "wide-1536x200.gif", 1536, 200, false, Photographic(1536, 200, 6), RampColours()) &&
-            Write(folder, "interlaced-1536x2048.gif", 1536, 2048, true, Photographic(1536, 2048, 3),
-                  RampColours());
+            Write(folder, "interlaced-1536x2048.gif", 1536, 2048, true, Photographic(1536, 2048, 3), RampColours());
   return ok ? 0 : 1;
 }

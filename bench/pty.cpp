@@ -44,8 +44,7 @@ void CountingPty::Drain() {
     if (n > 0) {
       bytes_ += uint64_t(n);
       if (capture_ >= 0 && write(capture_, buf, size_t(n)) != n) capture_ = -1;
-    }
-    else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
   }
 }
 

@@ -19,9 +19,11 @@ inline std::string Format(const char* format, ...) {
 }
 
 inline void ReportRow(const std::string& measure, const std::string& ours, const std::string& peer,
-                      const std::string& peerValue, const std::string& ratio, const std::string& goal,
-                      bool met) {
+                      const std::string& peerValue, const std::string& ratio, const std::string& goal, bool met) {
   std::printf("ROW|%s|%s|%s|%s|%s|%s|%s\n", measure.c_str(), ours.c_str(), peer.c_str(), peerValue.c_str(),
-              ratio.c_str(), goal.c_str(), goal.empty() ? "-" : met ? "met" : "NOT MET");
+              ratio.c_str(), goal.c_str(),
+              goal.empty() ? "-"
+              : met        ? "met"
+                           : "NOT MET");
   std::fflush(stdout);
 }

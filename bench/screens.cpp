@@ -107,4 +107,3 @@ Frame Compose(const Screen& s) {
   else ComposeTextPage(s.bytes.data(), &f);
   return f;
 }
-

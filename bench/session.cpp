@@ -25,8 +25,8 @@ const std::string kAttributesQuery = "\x1b[c", kAttributesAnswer = "\x1b[?62;22c
 
 }  // namespace
 
-bool Session::Start(const std::string& program, const std::string& folder, const std::string& term,
-                    std::string* error, const std::vector<std::string>& arguments) {
+bool Session::Start(const std::string& program, const std::string& folder, const std::string& term, std::string* error,
+                    const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -134,7 +134,7 @@ struct Scenario {
   std::string label;  // for the capture files' names
   std::string keys;   // a run of the program; empty: the frames given
   std::vector<Frame> frames;
-  double goal = 1;    // the largest ratio to the curses library's bytes that meets the goal
+  double goal = 1;  // the largest ratio to the curses library's bytes that meets the goal
 };
 
 // A line of text of words in one colour, as an article shows them: up to
@@ -224,12 +224,16 @@ std::vector<Scenario> Scenarios() {
   std::vector<Scenario> list = {
       {"menu: 14 Downs and back up", "menu", "Space " + Repeat("Down", 14) + Repeat("Up", 14) + "Esc", {}},
       {"article paged to its end", "article", "Space Enter " + Repeat("PgDn", 8) + "Esc Esc", {}},
-      {"the three pages", "pages",
+      {"the three pages",
+       "pages",
        "Space " + Repeat("Down", 11) + "Enter " + Repeat("Space", 4) + Repeat("Down", 12) + "Enter Space " +
            Repeat("Down", 14) + "Enter Space Esc",
        {}},
-      {"article scrolled line by line: 40 Downs, 40 Ups", "lines", "Space Enter " + Repeat("Down", 40) +
-       Repeat("Up", 40) + "Esc Esc", {}, 0.8},
+      {"article scrolled line by line: 40 Downs, 40 Ups",
+       "lines",
+       "Space Enter " + Repeat("Down", 40) + Repeat("Up", 40) + "Esc Esc",
+       {},
+       0.8},
       {"a full screen of text scrolled a line at a time, 40 times", "scrolls", "", LineScrolls(40), 0.8},
       {"a full-screen change", "full", "", RandomChanges(100, 1)},
   };
@@ -278,8 +282,9 @@ int main(int argc, char** argv) {
       std::string measure = Format("Terminal bytes, %s, %s", scenario.name.c_str(),
                                    depth == ColourDepth::Cube256 ? "256 colours" : "16 colours");
       double ratio = double(ours.bytes) / double(curses.bytes);
-      ReportRow(measure, Format("%llu B in %d frames (%llu B without synchronized update)",
-                                (unsigned long long)ours.bytes, ours.frames, (unsigned long long)plain.bytes),
+      ReportRow(measure,
+                Format("%llu B in %d frames (%llu B without synchronized update)", (unsigned long long)ours.bytes,
+                       ours.frames, (unsigned long long)plain.bytes),
                 "ncurses", Format("%llu B in %d frames", (unsigned long long)curses.bytes, curses.frames),
                 Format("%.2f", ratio), scenario.goal < 1 ? Format("<= %.1f", scenario.goal) : "< 1",
                 scenario.goal < 1 ? ratio <= scenario.goal : ratio < 1);

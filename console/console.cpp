@@ -100,13 +100,22 @@ bool ControlByte(uint8_t ch, const Band& band) {
   switch (ch) {
     case 7: PcBell(); return true;
     case 9: WriteTab(band); return true;
-    case 10: case 13: NextRow(band); return true;
+    case 10:
+    case 13: NextRow(band); return true;
     case 11: MoveTo(gConsole.viewTop, 1); return true;
     case 12: ClearView(); return true;
-    case 28: if (gConsole.column < kLastColumn) MoveTo(gConsole.row, int16_t(gConsole.column + 1)); return true;
-    case 29: if (gConsole.column > 1) MoveTo(gConsole.row, int16_t(gConsole.column - 1)); return true;
-    case 30: if (gConsole.row > gConsole.viewTop) MoveTo(int16_t(gConsole.row - 1), gConsole.column); return true;
-    case 31: if (gConsole.row < gConsole.viewBottom) MoveTo(int16_t(gConsole.row + 1), gConsole.column); return true;
+    case 28:
+      if (gConsole.column < kLastColumn) MoveTo(gConsole.row, int16_t(gConsole.column + 1));
+      return true;
+    case 29:
+      if (gConsole.column > 1) MoveTo(gConsole.row, int16_t(gConsole.column - 1));
+      return true;
+    case 30:
+      if (gConsole.row > gConsole.viewTop) MoveTo(int16_t(gConsole.row - 1), gConsole.column);
+      return true;
+    case 31:
+      if (gConsole.row < gConsole.viewBottom) MoveTo(int16_t(gConsole.row + 1), gConsole.column);
+      return true;
     default: return false;
   }
 }
@@ -115,9 +124,9 @@ bool ControlByte(uint8_t ch, const Band& band) {
 // grows downwards as far as the line needs, so that nothing scrolls.
 struct RowsModel {
   std::vector<std::string> rows{std::string(kLastColumn, ' ')};  // the view's rows, 80 cells each
-  size_t row = 0;            // cursor row, 0..rows.size() - 1
-  int column = 1;            // cursor column, 1..80
-  bool wrapPending = false;  // as ConsoleState's
+  size_t row = 0;                                                // cursor row, 0..rows.size() - 1
+  int column = 1;                                                // cursor column, 1..80
+  bool wrapPending = false;                                      // as ConsoleState's
 
   void MoveTo(size_t r, int c) {
     while (rows.size() <= r) rows.emplace_back(kLastColumn, ' ');
@@ -135,13 +144,26 @@ struct RowsModel {
   bool Control(uint8_t ch) {
     switch (ch) {
       case 7: return true;
-      case 9: do Write(' '); while (!wrapPending && (column - 1) % kTabWidth != 0); return true;
-      case 10: case 13: MoveTo(row + 1, 1); return true;
+      case 9:
+        do Write(' ');
+        while (!wrapPending && (column - 1) % kTabWidth != 0);
+        return true;
+      case 10:
+      case 13: MoveTo(row + 1, 1); return true;
       case 11: MoveTo(0, 1); return true;
-      case 12: rows.assign(1, std::string(kLastColumn, ' ')); MoveTo(0, 1); return true;
-      case 28: if (column < kLastColumn) MoveTo(row, column + 1); return true;
-      case 29: if (column > 1) MoveTo(row, column - 1); return true;
-      case 30: if (row > 0) MoveTo(row - 1, column); return true;
+      case 12:
+        rows.assign(1, std::string(kLastColumn, ' '));
+        MoveTo(0, 1);
+        return true;
+      case 28:
+        if (column < kLastColumn) MoveTo(row, column + 1);
+        return true;
+      case 29:
+        if (column > 1) MoveTo(row, column - 1);
+        return true;
+      case 30:
+        if (row > 0) MoveTo(row - 1, column);
+        return true;
       case 31: MoveTo(row + 1, column); return true;
       default: return false;
     }

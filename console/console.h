@@ -45,7 +45,7 @@ void ClearView();
 // The view becomes rows top to bottom (each kept within 1..25); the cursor
 // goes to row top, column 1. A top below the bottom leaves the view as it was.
 void SetView(int16_t top, int16_t bottom);
-void ResetView();   // the view becomes rows 1 to 25; the cursor stays
+void ResetView();  // the view becomes rows 1 to 25; the cursor stays
 // Prints s at the cursor, then a line end. Control bytes: 7 bell, 9 tab,
 // 10 and 13 line end, 11 cursor home, 12 clear the view, 28..31 cursor right,
 // left, up, down (each stops at the view's edge; none scrolls).
@@ -84,7 +84,7 @@ void SetTextScreen();
 
 constexpr int32_t kLongestLine = 32767;  // characters of one line, at most
 
-void OpenText(const std::string& fileName);   // ends the program with the error report on failure
+void OpenText(const std::string& fileName);  // ends the program with the error report on failure
 // True when no byte of the open file is left, or the next one is a Ctrl-Z
 // (byte 26); true also when no file is open.
 bool AtEnd();

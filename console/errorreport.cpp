@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kErrorStatus = 1;                          // the exit status after a failure
-constexpr int64_t kReportPause = 500'000'000;            // before the keys are discarded: 0.5 s
+constexpr int kErrorStatus = 1;                // the exit status after a failure
+constexpr int64_t kReportPause = 500'000'000;  // before the keys are discarded: 0.5 s
 constexpr char kHitAnyKey[] = "Hit any key to return to system";
 
 // Messages by RunError, in its order.
@@ -27,7 +27,8 @@ constexpr const char* kMessages[] = {
 RunError RunErrorOfCode(int extendedError) {
   switch (extendedError) {
     case 5: return RunError::PathFileAccess;
-    case 32: case 33: return RunError::PermissionDenied;
+    case 32:
+    case 33: return RunError::PermissionDenied;
     default: return RunError::FileNotFound;
   }
 }

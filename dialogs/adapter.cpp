@@ -33,21 +33,21 @@ constexpr uint16_t kCombinationTable[16] = {
     0x0000,  // 15 none
 };
 
-constexpr uint16_t kCgaCode = 0x0102;             // colour, 16 KB: no monochrome controller
-constexpr uint16_t kMdaCode = 0x8001;             // monochrome, no graphics memory
-constexpr uint16_t kHerculesInColorCode = 0x8403; // identification bits 101
-constexpr uint16_t kHerculesPlusCode = 0x8404;    // identification bits 001
-constexpr uint16_t kHerculesCode = 0x0405;        // any other identification
+constexpr uint16_t kCgaCode = 0x0102;              // colour, 16 KB: no monochrome controller
+constexpr uint16_t kMdaCode = 0x8001;              // monochrome, no graphics memory
+constexpr uint16_t kHerculesInColorCode = 0x8403;  // identification bits 101
+constexpr uint16_t kHerculesPlusCode = 0x8404;     // identification bits 001
+constexpr uint16_t kHerculesCode = 0x0405;         // any other identification
 
-constexpr uint16_t kMonoIndexPort = 0x3B4;   // monochrome controller: register index
-constexpr uint16_t kMonoDataPort = 0x3B5;    // monochrome controller: register data
-constexpr uint16_t kMonoStatusPort = 0x3BA;  // monochrome display status
-constexpr uint8_t kCursorLowRegister = 0x0F; // the cursor address's low byte
-constexpr uint8_t kProbeValue = 0x66;        // written to it and read back
-constexpr int kProbeSettle = 256;            // busy-loop rounds before the read-back
-constexpr int kRetraceReads = 32768;         // status reads to see bit 7 change
-constexpr uint8_t kRetraceBit = 0x80;        // status bit 7: vertical retrace on Hercules cards
-constexpr uint8_t kHerculesIdMask = 0x70;    // status bits 4 to 6: the card's identification
+constexpr uint16_t kMonoIndexPort = 0x3B4;    // monochrome controller: register index
+constexpr uint16_t kMonoDataPort = 0x3B5;     // monochrome controller: register data
+constexpr uint16_t kMonoStatusPort = 0x3BA;   // monochrome display status
+constexpr uint8_t kCursorLowRegister = 0x0F;  // the cursor address's low byte
+constexpr uint8_t kProbeValue = 0x66;         // written to it and read back
+constexpr int kProbeSettle = 256;             // busy-loop rounds before the read-back
+constexpr int kRetraceReads = 32768;          // status reads to see bit 7 change
+constexpr uint8_t kRetraceBit = 0x80;         // status bit 7: vertical retrace on Hercules cards
+constexpr uint8_t kHerculesIdMask = 0x70;     // status bits 4 to 6: the card's identification
 
 // The display combination service (1Ah/00h): the adapter code from
 // CombinationTable, or 0 when the service is missing or the table does not

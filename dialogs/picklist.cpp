@@ -22,21 +22,21 @@ constexpr KeyCode kKeyShiftTab = -15;
 constexpr KeyCode kKeyUp = -72;
 constexpr KeyCode kKeyDown = -80;
 
-constexpr int kTopRow = 5;         // the window's top row
-constexpr int kWindowRows = 16;    // rows 5 to 20
+constexpr int kTopRow = 5;       // the window's top row
+constexpr int kWindowRows = 16;  // rows 5 to 20
 constexpr int kPromptRow = 7;
-constexpr int kTitleColumn = 36;   // " PickList " on the top edge
-constexpr int kListTop = 10;       // first list row
-constexpr int kListBottom = 18;    // last list row
+constexpr int kTitleColumn = 36;  // " PickList " on the top edge
+constexpr int kListTop = 10;      // first list row
+constexpr int kListBottom = 18;   // last list row
 constexpr int kListRows = 9;
-constexpr int kTrackTop = 11;      // the thumb's rows: 11 to 17
+constexpr int kTrackTop = 11;  // the thumb's rows: 11 to 17
 constexpr int kTrackBottom = 17;
-constexpr int kOkRow = 11;         // the OK label's row
-constexpr int kCancelRow = 17;     // the Cancel label's row
+constexpr int kOkRow = 11;      // the OK label's row
+constexpr int kCancelRow = 17;  // the Cancel label's row
 constexpr int kMinItemWidth = 12;
 constexpr int kMaxItemWidth = 36;
-constexpr int16_t kArrowAttr = 15;  // the scroll bar's arrows: white on black
-constexpr int16_t kTrackAttr = 112; // its track and thumb: black on light grey
+constexpr int16_t kArrowAttr = 15;   // the scroll bar's arrows: white on black
+constexpr int16_t kTrackAttr = 112;  // its track and thumb: black on light grey
 
 const std::string kUpArrow = "\x18";
 const std::string kDownArrow = "\x19";
@@ -47,25 +47,25 @@ enum Focus { kFocusList = 1, kFocusOk = 2, kFocusCancel = 3 };
 
 // Where everything stands, worked out once from the strings.
 struct Layout {
-  int itemWidth;    // w: the longest string, 12 to 36
-  int width;        // W = w + 24, the window's width, 36 to 60
-  int left;         // L: the window's left column, 10 to 22
-  int scrollBar;    // S = L + w + 6, on the list box's right side
-  int buttons;      // B = L + w + 10, the buttons' left column
-  int16_t colour;   // c: the whole dialog's attribute
-  int16_t highlight;// h: the highlight bar and the focused button
+  int itemWidth;      // w: the longest string, 12 to 36
+  int width;          // W = w + 24, the window's width, 36 to 60
+  int left;           // L: the window's left column, 10 to 22
+  int scrollBar;      // S = L + w + 6, on the list box's right side
+  int buttons;        // B = L + w + 10, the buttons' left column
+  int16_t colour;     // c: the whole dialog's attribute
+  int16_t highlight;  // h: the highlight bar and the focused button
 };
 
 // The dialog's state while it runs.
 struct PickState {
-  int lower;      // the array's lowest index
-  int upper;      // its highest (lower - 1 with no strings)
-  int selected;   // lower to upper: the highlighted string
-  int rowOffset;  // 0 to 8: the highlighted list row (row 10 + rowOffset)
-  int focus;      // kFocusList, kFocusOk or kFocusCancel
-  int step;       // strings per row of thumb travel: n / 7
-  bool cancelled; // the result will be -1
-  bool done;      // the dialog ends after this key
+  int lower;       // the array's lowest index
+  int upper;       // its highest (lower - 1 with no strings)
+  int selected;    // lower to upper: the highlighted string
+  int rowOffset;   // 0 to 8: the highlighted list row (row 10 + rowOffset)
+  int focus;       // kFocusList, kFocusOk or kFocusCancel
+  int step;        // strings per row of thumb travel: n / 7
+  bool cancelled;  // the result will be -1
+  bool done;       // the dialog ends after this key
 };
 
 // 40 - W / 2 rounded to the nearest whole number, a half to the even one.
@@ -113,8 +113,7 @@ void ColourButton(const Layout& g, int focus, int16_t attr) {
 
 // Scrolls the list's inside one line: up (direction 0) or down (1).
 void ScrollList(const Layout& g, int16_t direction) {
-  ScrollBox(direction, kListTop, int16_t(g.left + 4), kListBottom, int16_t(g.left + g.itemWidth + 5), 1,
-            g.colour);
+  ScrollBox(direction, kListTop, int16_t(g.left + 4), kListBottom, int16_t(g.left + g.itemWidth + 5), 1, g.colour);
 }
 
 void DrawTrack(const Layout& g) {
@@ -127,10 +126,10 @@ void DrawDialog(const Layout& g, const std::string& prompt) {
   int16_t c = g.colour;
   int w = g.itemWidth;
   OpenWindow(kTopRow, int16_t(g.left), kWindowRows, int16_t(g.width), c, 4, 4, -1);
-  DrawFrame(kTopRow, int16_t(g.left), kWindowRows, int16_t(g.width), 5, c);       // outline, raised
-  DrawFrame(9, int16_t(g.left + 3), 11, int16_t(w + 4), 9, c);                    // list box, sunken
-  DrawFrame(10, int16_t(g.buttons), 3, 10, 5, c);                                 // OK button
-  DrawFrame(16, int16_t(g.buttons), 3, 10, 5, c);                                 // Cancel button
+  DrawFrame(kTopRow, int16_t(g.left), kWindowRows, int16_t(g.width), 5, c);  // outline, raised
+  DrawFrame(9, int16_t(g.left + 3), 11, int16_t(w + 4), 9, c);               // list box, sunken
+  DrawFrame(10, int16_t(g.buttons), 3, 10, 5, c);                            // OK button
+  DrawFrame(16, int16_t(g.buttons), 3, 10, 5, c);                            // Cancel button
   PutText(kTopRow, kTitleColumn, " PickList ", c);
   PutText(kPromptRow, int16_t(40 - int(prompt.size()) / 2), prompt, c);
   PutText(kOkRow, int16_t(g.buttons + 4), "OK", c);
@@ -147,8 +146,7 @@ void FillList(const Layout& g, const BoundedStrings& items, const PickState& s) 
   for (int r = 0; r < kListRows; ++r) {
     if (s.selected + r > s.upper)
       PutText(int16_t(kListTop + r), int16_t(g.left + 5), std::string(size_t(g.itemWidth), ' '), g.colour);
-    else
-      PutItem(g, items, s.selected + r, kListTop + r);
+    else PutItem(g, items, s.selected + r, kListTop + r);
   }
 }
 
@@ -188,20 +186,32 @@ void MoveUp(const Layout& g, const BoundedStrings& items, PickState& s) {
 
 void NextFocus(const Layout& g, PickState& s) {
   switch (s.focus) {
-    case kFocusList: s.focus = kFocusOk; ColourButton(g, kFocusOk, g.highlight); break;
+    case kFocusList:
+      s.focus = kFocusOk;
+      ColourButton(g, kFocusOk, g.highlight);
+      break;
     case kFocusOk:
       s.focus = kFocusCancel;
       ColourButton(g, kFocusOk, g.colour);
       ColourButton(g, kFocusCancel, g.highlight);
       break;
-    default: s.focus = kFocusList; ColourButton(g, kFocusCancel, g.colour); break;
+    default:
+      s.focus = kFocusList;
+      ColourButton(g, kFocusCancel, g.colour);
+      break;
   }
 }
 
 void PreviousFocus(const Layout& g, PickState& s) {
   switch (s.focus) {
-    case kFocusList: s.focus = kFocusCancel; ColourButton(g, kFocusCancel, g.highlight); break;
-    case kFocusOk: s.focus = kFocusList; ColourButton(g, kFocusOk, g.colour); break;
+    case kFocusList:
+      s.focus = kFocusCancel;
+      ColourButton(g, kFocusCancel, g.highlight);
+      break;
+    case kFocusOk:
+      s.focus = kFocusList;
+      ColourButton(g, kFocusOk, g.colour);
+      break;
     default:
       s.focus = kFocusOk;
       ColourButton(g, kFocusCancel, g.colour);

@@ -42,24 +42,24 @@
 namespace {
 
 constexpr size_t kLargestFile = 2 << 20;  // bytes: twice the string space
-constexpr size_t kSmallFile = 64 << 10;    // bytes
+constexpr size_t kSmallFile = 64 << 10;   // bytes
 constexpr size_t kMostKeys = 64, kMostKeysOfBigFiles = 4;
-constexpr uint8_t kPaper = 113;          // blue on light grey
-constexpr uint8_t kHelpAttribute = 30;   // yellow on blue
+constexpr uint8_t kPaper = 113;         // blue on light grey
+constexpr uint8_t kHelpAttribute = 30;  // yellow on blue
 const std::string kHelpLine = "Use UP/DOWN Arrows or PAGEUP/DOWN To Scroll <Esc> or <Enter> to Quit";
 
 // The keys a key byte picks; the six the viewer acts on come often, Esc and
 // Enter once each, so that most runs move about before they leave.
 const uint32_t kKeys[16] = {
-    KeystrokeOf(keys::kDown, 0),     KeystrokeOf(keys::kUp, 0),       KeystrokeOf(keys::kPgDn, 0),
-    KeystrokeOf(keys::kPgUp, 0),     KeystrokeOf(keys::kPadDown, 0),  KeystrokeOf(keys::kPadUp, 0),
-    KeystrokeOf(keys::kPadPgDn, 0),  KeystrokeOf(keys::kPadPgUp, 0),  KeystrokeOf(keys::kDown, kCtrl),
-    KeystrokeOf(keys::kHome, 0),     KeystrokeOf(keys::kEnd, 0),      KeystrokeOf(keys::kSpace, 0),
-    KeystrokeOf(keys::kF1, 0),       TestFrontEnd::kPressOnly,        KeystrokeOf(keys::kEsc, 0),
+    KeystrokeOf(keys::kDown, 0),    KeystrokeOf(keys::kUp, 0),      KeystrokeOf(keys::kPgDn, 0),
+    KeystrokeOf(keys::kPgUp, 0),    KeystrokeOf(keys::kPadDown, 0), KeystrokeOf(keys::kPadUp, 0),
+    KeystrokeOf(keys::kPadPgDn, 0), KeystrokeOf(keys::kPadPgUp, 0), KeystrokeOf(keys::kDown, kCtrl),
+    KeystrokeOf(keys::kHome, 0),    KeystrokeOf(keys::kEnd, 0),     KeystrokeOf(keys::kSpace, 0),
+    KeystrokeOf(keys::kF1, 0),      TestFrontEnd::kPressOnly,       KeystrokeOf(keys::kEsc, 0),
     KeystrokeOf(keys::kEnter, 0),
 };
 
-bool gInViewer = false;  // an article has been read and is shown
+bool gInViewer = false;      // an article has been read and is shown
 bool gStoreChecked = false;  // the lines of the article shown have been looked at
 
 // The harness's own loops are left out of the coverage that guides the fuzzer.
@@ -147,8 +147,7 @@ bool Show(const std::string& name) {
     gInViewer = false;
     REQUIRE(exit.status == 1 || exit.status == 3);
     if (exit.status == 1)
-      REQUIRE(exit.message.rfind("Illegal function call", 0) == 0 ||
-              exit.message.rfind("Out of string space", 0) == 0);
+      REQUIRE(exit.message.rfind("Illegal function call", 0) == 0 || exit.message.rfind("Out of string space", 0) == 0);
     return false;
   }
   gInViewer = false;

@@ -10,12 +10,12 @@
 #include "platform/keys.h"
 
 // Stops the run with the rule that was broken, where it was checked.
-#define REQUIRE(condition)                                                          \
-  do {                                                                              \
-    if (!(condition)) {                                                             \
+#define REQUIRE(condition) \
+  do { \
+    if (!(condition)) { \
       std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                 \
-    }                                                                               \
+      std::abort(); \
+    } \
   } while (0)
 
 // Every keystroke word the key table can give, for any key and modifiers.

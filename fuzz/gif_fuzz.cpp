@@ -46,7 +46,7 @@ constexpr size_t kWorkUsed = 31526;       // the part the loader may touch
 constexpr size_t kGuard = 64;
 constexpr uint8_t kGuardByte = 0xE7;
 constexpr long kScreenBytes = long(kGraphicsBytes);
-constexpr int16_t kNoCount = 0x7777;     // the colour count before the call
+constexpr int16_t kNoCount = 0x7777;  // the colour count before the call
 
 struct Arguments {
   int16_t layout = 1;

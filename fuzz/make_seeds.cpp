@@ -151,19 +151,23 @@ std::string ArticleInput(uint8_t flags, const std::string& keys, const std::stri
 }
 
 void ArticleSeeds() {
-  const std::string moves = "\x00\x00\x02\x02\x03\x01\x00\x0b\x02\x0e"s;  // Down Down PgDn PgDn PgUp Up Down Space PgDn Esc
+  const std::string moves =
+      "\x00\x00\x02\x02\x03\x01\x00\x0b\x02\x0e"s;  // Down Down PgDn PgDn PgUp Up Down Space PgDn Esc
   for (const char* name : {"array.txt", "dic.txt", "quest.txt", "printing.txt"})
     Save("article", name, ArticleInput(0, moves, ReadFile(std::string("issue/") + name)));
   Save("article", "lf-only", ArticleInput(0, moves, "one\ntwo\nthree\n"));
   Save("article", "ctrl-z", ArticleInput(0, moves, "shown\r\n\x1Ahidden\r\n"));
   Save("article", "controls", ArticleInput(0, moves, "\ttab\r\nbell\x07\r\n\x0b\x1c\x1d\x1e\x1f\r\n\x0c\r\n\0z\r\n"s));
   Save("article", "long-line", ArticleInput(0, moves, std::string(100, 'x') + "\r\n" + std::string(81, 'y') + "\r\n"));
-  Save("article", "many-lines", ArticleInput(0x0C, moves, "line\r\n"));         // 1024 lines
+  Save("article", "many-lines", ArticleInput(0x0C, moves, "line\r\n"));                        // 1024 lines
   Save("article", "out-of-space", ArticleInput(0x0C, "\x0f", std::string(4095, 'w') + "\r"));  // 512 lines of 4 KiB
-  Save("article", "too-long", ArticleInput(0x0C, "\x0f", std::string(64, 'x')));            // a line of 64 KiB
+  Save("article", "too-long", ArticleInput(0x0C, "\x0f", std::string(64, 'x')));               // a line of 64 KiB
   Save("article", "second", ArticleInput(0x15, moves + moves, "a longer first article\r\n"));
   // Lines of form feeds and bells: only the text after a line's last form feed shows.
-  Save("article", "form-feeds", ArticleInput(0x0C, moves, std::string(64, '\x0c') + "\x07page\x0c\x07\x07" "end\r\n"));
+  Save("article", "form-feeds",
+       ArticleInput(0x0C, moves,
+                    std::string(64, '\x0c') + "\x07page\x0c\x07\x07"
+                                              "end\r\n"));
 }
 
 // ---------------------------------------------------------------------------

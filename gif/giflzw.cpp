@@ -35,14 +35,14 @@ namespace gif {
 namespace {
 
 constexpr int kSmallestCodeSize = 2;
-constexpr int kLargestCodeSize = 11;   // above it the first codes lie beyond the 4096-entry tables
-constexpr int kImageDataEnded = 1;     // NextSubBlock: the terminator came before the end code
-constexpr int kRowsEnded = 2;          // the row advance ended decoding: success
+constexpr int kLargestCodeSize = 11;  // above it the first codes lie beyond the 4096-entry tables
+constexpr int kImageDataEnded = 1;    // NextSubBlock: the terminator came before the end code
+constexpr int kRowsEnded = 2;         // the row advance ended decoding: success
 
 // The bit reader's position in the image data, between the sub-block reads.
 struct SubBlock {
-  const uint8_t* at;   // next data byte of the current sub-block
-  unsigned left;       // data bytes of the current sub-block not yet taken
+  const uint8_t* at;  // next data byte of the current sub-block
+  unsigned left;      // data bytes of the current sub-block not yet taken
 };
 
 // Pre: the length byte has just been taken. Applies the image-data refill and
@@ -175,14 +175,14 @@ int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos,
 
 // The fast path's share of the decoder's state, handed in and back.
 struct Fast {
-  uint64_t bits;          // the bit reader's pending bits, lowest first
-  unsigned pending;       // how many of them
-  const uint8_t* at;      // next data byte of the current sub-block
-  unsigned left;          // its data bytes not yet taken
-  unsigned width;         // 3..12: bits per code
-  unsigned nextFree;      // firstFree..4096
-  uint8_t* linePos;       // where the next pixel goes
-  unsigned code;          // on return with true: the code read and left for the general path
+  uint64_t bits;      // the bit reader's pending bits, lowest first
+  unsigned pending;   // how many of them
+  const uint8_t* at;  // next data byte of the current sub-block
+  unsigned left;      // its data bytes not yet taken
+  unsigned width;     // 3..12: bits per code
+  unsigned nextFree;  // firstFree..4096
+  uint8_t* linePos;   // where the next pixel goes
+  unsigned code;      // on return with true: the code read and left for the general path
 };
 
 // The code loop's fast path, a routine of its own so that its values stay in
@@ -294,11 +294,11 @@ int DecodeImageData(GifCall& g) {
   // The code mask is always the width limit minus 1, and the width limit 2
   // to the power width.
   Bits b = {0, 0};
-  const uint8_t* at = block.at;      // next data byte of the current sub-block
-  unsigned left = block.left;        // its data bytes not yet taken
-  unsigned width = s.startWidth;     // 3..12: bits per code
-  unsigned nextFree = firstFree;     // firstFree..4096: the code the next table entry receives
-  bool afresh = true;                // the stream's first code or the first after a clear code comes next
+  const uint8_t* at = block.at;   // next data byte of the current sub-block
+  unsigned left = block.left;     // its data bytes not yet taken
+  unsigned width = s.startWidth;  // 3..12: bits per code
+  unsigned nextFree = firstFree;  // firstFree..4096: the code the next table entry receives
+  bool afresh = true;             // the stream's first code or the first after a clear code comes next
   uint8_t* const lineEnd = g.line + s.lineEnd;
   uint8_t* linePos = g.line + s.lineStart;
 
@@ -371,7 +371,7 @@ int DecodeImageData(GifCall& g) {
     if (code > nextFree || code - clearCode < 2u) {
       if (code > nextFree) return Finish(g, nextFree, b, linePos, kGifBadData);
       if (code == endCode) return Finish(g, nextFree, b, linePos, 0);  // a partly filled row is not placed
-      width = s.startWidth;  // the clear code
+      width = s.startWidth;                                            // the clear code
       nextFree = firstFree;
       afresh = true;
       continue;

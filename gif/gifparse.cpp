@@ -16,12 +16,12 @@ constexpr uint8_t kImageIntroducer = 0x2C;      // ","  image descriptor
 constexpr uint8_t kExtensionIntroducer = 0x21;  // "!"  extension
 
 // Packed fields of the logical screen descriptor (GIF89a, section 18).
-constexpr uint8_t kGlobalTableFlag = 0x80;      // a global colour table follows
-constexpr uint8_t kTableSizeBits = 0x07;        // its size s: 2 to the power (s + 1) entries
+constexpr uint8_t kGlobalTableFlag = 0x80;  // a global colour table follows
+constexpr uint8_t kTableSizeBits = 0x07;    // its size s: 2 to the power (s + 1) entries
 
 // Packed fields of the image descriptor (GIF89a, section 20).
-constexpr uint8_t kLocalTableFlag = 0x80;       // a local colour table follows: refused
-constexpr uint8_t kInterlaceFlag = 0x40;        // rows in four interlaced passes
+constexpr uint8_t kLocalTableFlag = 0x80;  // a local colour table follows: refused
+constexpr uint8_t kInterlaceFlag = 0x40;   // rows in four interlaced passes
 
 // Header (GIF89a, section 17): "GIF" taken as a word and a byte, then the
 // version, any three bytes.
@@ -49,8 +49,7 @@ int ReadLogicalScreenDescriptor(GifCall& g) {
   s.noGlobalTable = (packed & kGlobalTableFlag) ? 0 : 1;
   s.colourCount = uint16_t(2 << (packed & kTableSizeBits));
   if (s.colourCount > s.colourCapacity) return kGifTooManyColours;
-  if (g.colourCount)
-    *g.colourCount = int16_t(s.noGlobalTable ? -s.colourCount : s.colourCount);
+  if (g.colourCount) *g.colourCount = int16_t(s.noGlobalTable ? -s.colourCount : s.colourCount);
   return SkipBytes(g, 2);  // background colour index, pixel aspect ratio
 }
 
@@ -112,8 +111,8 @@ int ReadImageDescriptor(GifCall& g) {
 // top bits of blue, green and red, bits 3 to 5 their next bits.
 uint8_t PaletteRegisterValue(const uint8_t* rgb) {
   uint8_t r = rgb[0], gr = rgb[1], b = rgb[2];
-  return uint8_t((b >> 7 & 1) << 0 | (gr >> 7 & 1) << 1 | (r >> 7 & 1) << 2 |
-                 (b >> 6 & 1) << 3 | (gr >> 6 & 1) << 4 | (r >> 6 & 1) << 5);
+  return uint8_t((b >> 7 & 1) << 0 | (gr >> 7 & 1) << 1 | (r >> 7 & 1) << 2 | (b >> 6 & 1) << 3 | (gr >> 6 & 1) << 4 |
+                 (r >> 6 & 1) << 5);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ int16_t FileError(int extendedCode);
 
 int OpenPicture(GifCall& g, const char* fileName);
 int ClosePicture(GifCall& g);
-int FillReadBuffer(GifCall& g);          // up to 8192 bytes from the read buffer's start
+int FillReadBuffer(GifCall& g);  // up to 8192 bytes from the read buffer's start
 
 int TakeByte(GifCall& g, uint8_t* byte);
-int TakeWord(GifCall& g, uint16_t* word);        // low byte first, as GIF stores every word
+int TakeWord(GifCall& g, uint16_t* word);  // low byte first, as GIF stores every word
 int TakeBytes(GifCall& g, uint8_t* to, size_t count);
 int SkipBytes(GifCall& g, size_t count);
 

@@ -14,48 +14,48 @@ namespace gif {
 
 // ---------------------------------------------------------------------------
 // The regions, in order. Each begins where the one before it ends.
-constexpr size_t kStateBytes = 86;      // the loader state record, with room to spare
-constexpr size_t kLineBytes = 1536;     // one image row, one byte per logical-screen column
-constexpr size_t kSuffixBytes = 8192;   // 4096 entries of 16 bits: the last pixel of each code's string
-constexpr size_t kPrefixBytes = 8192;   // 4096 entries of 16 bits: the code of each string's prefix
-constexpr size_t kStackBytes = 4096;    // one decoded string, built from its end backwards
-constexpr size_t kSpare1Bytes = 128;    // not used
-constexpr size_t kColourBytes = 768;    // the global colour table, 256 entries of r, g, b
-constexpr size_t kSpare2Bytes = 15;     // not used
-constexpr size_t kCarryBytes = 1;       // the image-data byte whose high bits are still pending
-constexpr size_t kReadBytes = 8192;     // file data
-constexpr size_t kStagingBytes = 320;   // four rows of 80 bytes for the 16-colour planar writer
+constexpr size_t kStateBytes = 86;     // the loader state record, with room to spare
+constexpr size_t kLineBytes = 1536;    // one image row, one byte per logical-screen column
+constexpr size_t kSuffixBytes = 8192;  // 4096 entries of 16 bits: the last pixel of each code's string
+constexpr size_t kPrefixBytes = 8192;  // 4096 entries of 16 bits: the code of each string's prefix
+constexpr size_t kStackBytes = 4096;   // one decoded string, built from its end backwards
+constexpr size_t kSpare1Bytes = 128;   // not used
+constexpr size_t kColourBytes = 768;   // the global colour table, 256 entries of r, g, b
+constexpr size_t kSpare2Bytes = 15;    // not used
+constexpr size_t kCarryBytes = 1;      // the image-data byte whose high bits are still pending
+constexpr size_t kReadBytes = 8192;    // file data
+constexpr size_t kStagingBytes = 320;  // four rows of 80 bytes for the 16-colour planar writer
 
 constexpr size_t kStateAt = 0;
-constexpr size_t kLineAt = kStateAt + kStateBytes;            //     86
-constexpr size_t kSuffixAt = kLineAt + kLineBytes;            //  1,622
-constexpr size_t kPrefixAt = kSuffixAt + kSuffixBytes;        //  9,814
-constexpr size_t kStackAt = kPrefixAt + kPrefixBytes;         // 18,006
-constexpr size_t kSpare1At = kStackAt + kStackBytes;          // 22,102
-constexpr size_t kColourAt = kSpare1At + kSpare1Bytes;        // 22,230
-constexpr size_t kSpare2At = kColourAt + kColourBytes;        // 22,998
-constexpr size_t kCarryAt = kSpare2At + kSpare2Bytes;         // 23,013
-constexpr size_t kReadAt = kCarryAt + kCarryBytes;            // 23,014
-constexpr size_t kStagingAt = kReadAt + kReadBytes;           // 31,206
-constexpr size_t kWorkUsed = kStagingAt + kStagingBytes;      // 31,526
+constexpr size_t kLineAt = kStateAt + kStateBytes;        //     86
+constexpr size_t kSuffixAt = kLineAt + kLineBytes;        //  1,622
+constexpr size_t kPrefixAt = kSuffixAt + kSuffixBytes;    //  9,814
+constexpr size_t kStackAt = kPrefixAt + kPrefixBytes;     // 18,006
+constexpr size_t kSpare1At = kStackAt + kStackBytes;      // 22,102
+constexpr size_t kColourAt = kSpare1At + kSpare1Bytes;    // 22,230
+constexpr size_t kSpare2At = kColourAt + kColourBytes;    // 22,998
+constexpr size_t kCarryAt = kSpare2At + kSpare2Bytes;     // 23,013
+constexpr size_t kReadAt = kCarryAt + kCarryBytes;        // 23,014
+constexpr size_t kStagingAt = kReadAt + kReadBytes;       // 31,206
+constexpr size_t kWorkUsed = kStagingAt + kStagingBytes;  // 31,526
 
-constexpr int16_t kWorkUnits = 1972;                          // the size GifWorkSize gives, in 16 bytes
-constexpr size_t kWorkBytes = size_t(kWorkUnits) * 16;        // 31,552
+constexpr int16_t kWorkUnits = 1972;                    // the size GifWorkSize gives, in 16 bytes
+constexpr size_t kWorkBytes = size_t(kWorkUnits) * 16;  // 31,552
 static_assert(kWorkUsed == 31526 && kWorkUsed <= kWorkBytes, "the regions must fit the work area");
 static_assert(kCarryAt + 1 == kReadAt, "the carry byte lies just in front of the read buffer");
 
-constexpr int kMaxCodes = 4096;        // codes are at most 12 bits
+constexpr int kMaxCodes = 4096;  // codes are at most 12 bits
 constexpr int kMaxCodeWidth = 12;
-constexpr int kRefillRoom = 768;       // the image-data refill moves the rest when this much or less is left
-constexpr int kStagingRow = 80;        // bytes per plane row: screens up to 640 pixels for layout 0
-constexpr long kScreenBytes = 65536;   // each array (or plane) of the screen memory
+constexpr int kRefillRoom = 768;      // the image-data refill moves the rest when this much or less is left
+constexpr int kStagingRow = 80;       // bytes per plane row: screens up to 640 pixels for layout 0
+constexpr long kScreenBytes = 65536;  // each array (or plane) of the screen memory
 
 // ---------------------------------------------------------------------------
 // The row writers, chosen by the layout argument.
 enum RowWriter : uint8_t {
-  kPlanes16 = 0,  // layout 0: four planes, one bit of each pixel per plane, 8 pixels a byte
-  kBytes = 1,     // layout 1: one byte per pixel
-  kPlanes256 = 2, // layout 2: four planes, pixel x in plane x mod 4
+  kPlanes16 = 0,   // layout 0: four planes, one bit of each pixel per plane, 8 pixels a byte
+  kBytes = 1,      // layout 1: one byte per pixel
+  kPlanes256 = 2,  // layout 2: four planes, pixel x in plane x mod 4
 };
 
 // ---------------------------------------------------------------------------
@@ -115,17 +115,17 @@ static_assert(alignof(GifState) == 1, "the loader state may lie at any address")
 // ---------------------------------------------------------------------------
 // One ShowGif call: where its regions lie and what the caller handed over.
 struct GifCall {
-  GifState* state;           // the record in the work area's first region
-  uint8_t* line;             // the line buffer, kLineBytes
-  uint8_t* suffix;           // the suffix table, 4096 16-bit entries
-  uint8_t* prefix;           // the prefix table, 4096 16-bit entries
-  uint8_t* stack;            // the decode stack, kStackBytes
-  uint8_t* colourTable;      // the colour table, kColourBytes
-  uint8_t* carry;            // the carry byte, just in front of the read buffer
-  uint8_t* readBuffer;       // the read buffer, kReadBytes
-  uint8_t* staging;          // the plane staging rows, kStagingBytes
-  uint8_t* colourCopy;       // the caller's 768-byte copy of the colour table; nullptr: none
-  int16_t* colourCount;      // the caller's colour count variable; nullptr: none
+  GifState* state;       // the record in the work area's first region
+  uint8_t* line;         // the line buffer, kLineBytes
+  uint8_t* suffix;       // the suffix table, 4096 16-bit entries
+  uint8_t* prefix;       // the prefix table, 4096 16-bit entries
+  uint8_t* stack;        // the decode stack, kStackBytes
+  uint8_t* colourTable;  // the colour table, kColourBytes
+  uint8_t* carry;        // the carry byte, just in front of the read buffer
+  uint8_t* readBuffer;   // the read buffer, kReadBytes
+  uint8_t* staging;      // the plane staging rows, kStagingBytes
+  uint8_t* colourCopy;   // the caller's 768-byte copy of the colour table; nullptr: none
+  int16_t* colourCount;  // the caller's colour count variable; nullptr: none
 };
 
 // Points the call's view at a work area and creates its (zeroed) state record.

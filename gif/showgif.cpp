@@ -38,8 +38,8 @@ int16_t gLastError = 0;  // why the most recent ShowGif failed; kept until the n
 constexpr int16_t kFailed = -1;
 
 // Step 3: the layout and the palette kind, and what they choose.
-int16_t CheckArguments(gif::GifState& s, int16_t layout, uint16_t screenBase, uint16_t rowPitch,
-                       int16_t screenMaxX, int16_t screenMaxY, int16_t paletteKind, int16_t keepPalette) {
+int16_t CheckArguments(gif::GifState& s, int16_t layout, uint16_t screenBase, uint16_t rowPitch, int16_t screenMaxX,
+                       int16_t screenMaxY, int16_t paletteKind, int16_t keepPalette) {
   if (uint16_t(layout) > 2) return kGifBadLayout;
   s.colourCapacity = layout == 0 ? 16 : 256;
   s.rowWriter = uint8_t(layout);
@@ -80,10 +80,9 @@ int16_t GifWorkSize() { return gif::kWorkUnits; }
 
 int16_t GifLastError() { return gLastError; }
 
-int16_t ShowGif(uint8_t* workArea, const char* fileName, int16_t layout, uint16_t screenBase,
-                uint16_t rowPitch, int16_t screenMaxX, int16_t screenMaxY, int16_t x1, int16_t y1,
-                int16_t x2, int16_t y2, int16_t xOffset, int16_t yOffset, int16_t paletteKind,
-                int16_t keepPalette, uint8_t* colourCopy, int16_t* colourCount) {
+int16_t ShowGif(uint8_t* workArea, const char* fileName, int16_t layout, uint16_t screenBase, uint16_t rowPitch,
+                int16_t screenMaxX, int16_t screenMaxY, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xOffset,
+                int16_t yOffset, int16_t paletteKind, int16_t keepPalette, uint8_t* colourCopy, int16_t* colourCount) {
   // Step 1. The device-error policy needs no installing here: no file
   // operation of this platform ever asks the user (see gif/gifreader.cpp).
   gLastError = kGifOk;

@@ -24,13 +24,13 @@ enum class WaitKind {
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
-  virtual int64_t Now() = 0;                            // monotonic clock, nanoseconds
-  virtual void Present() {}                             // show the PC's screen as it is now
-  virtual void Sleep(int64_t deadline) = 0;             // a timed pause; return at the deadline
+  virtual int64_t Now() = 0;                                    // monotonic clock, nanoseconds
+  virtual void Present() {}                                     // show the PC's screen as it is now
+  virtual void Sleep(int64_t deadline) = 0;                     // a timed pause; return at the deadline
   virtual void WaitInput(WaitKind kind, int64_t deadline) = 0;  // return when input came or at the deadline
-  virtual void Trace(const std::string&) {}             // one line of the run's trace
-  virtual void Bell() {}                                // sound the bell
-  virtual bool IsConsole() { return false; }            // a person at a console reads and types here
-  virtual bool Monochrome() { return false; }           // shows no colours: the PC is to have a monochrome display
-  virtual void Close() {}                               // give the display back (terminal restored)
+  virtual void Trace(const std::string&) {}                     // one line of the run's trace
+  virtual void Bell() {}                                        // sound the bell
+  virtual bool IsConsole() { return false; }                    // a person at a console reads and types here
+  virtual bool Monochrome() { return false; }  // shows no colours: the PC is to have a monochrome display
+  virtual void Close() {}                      // give the display back (terminal restored)
 };

@@ -100,8 +100,7 @@ bool HeadlessFrontEnd::CloseTrace() {
 
 void HeadlessFrontEnd::Snap(const std::string& name) {
   std::string error;
-  if (!WriteSnapshot(options_.snapFolder, name, &error))
-    PcEnd(2, "bcnews: " + error);
+  if (!WriteSnapshot(options_.snapFolder, name, &error)) PcEnd(2, "bcnews: " + error);
   Trace("snap " + name);
 }
 

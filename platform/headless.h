@@ -13,9 +13,9 @@
 #include "platform/recorder.h"
 
 struct HeadlessOptions {
-  std::vector<ScriptStep> script;  // the parsed key script
-  std::string snapFolder;          // where snap: and exit snapshots go; empty: no exit snapshot
-  std::string traceFile;           // the run's trace; empty: none
+  std::vector<ScriptStep> script;     // the parsed key script
+  std::string snapFolder;             // where snap: and exit snapshots go; empty: no exit snapshot
+  std::string traceFile;              // the run's trace; empty: none
   FrameRecorder* recorder = nullptr;  // records every presented frame; none: nullptr. Not owned
 };
 
@@ -50,7 +50,7 @@ class HeadlessFrontEnd : public FrontEnd {
   int frames_ = 0;           // frames presented
   uint8_t last_[4000] = {};  // the text page of the last frame
   FILE* trace_ = nullptr;
-  bool traceFailed_ = false; // a write of the trace failed, and was reported
-  bool finished_ = false;    // the exit snapshot has been written
-  int status_ = 0;           // Finish's answer
+  bool traceFailed_ = false;  // a write of the trace failed, and was reported
+  bool finished_ = false;     // the exit snapshot has been written
+  int status_ = 0;            // Finish's answer
 };

@@ -157,8 +157,8 @@ la_ssize_t ReadSource(archive* a, void* data, const void** bytes) {
 la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
   Source* s = static_cast<Source*>(data);
   struct stat st;
-  int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? s->at
+  int64_t base = whence == SEEK_SET             ? 0
+                 : whence == SEEK_CUR           ? s->at
                  : fstat(gArchive.fd, &st) == 0 ? int64_t(st.st_size)
                                                 : -1;
   if (base < 0 || base + offset < 0) return ARCHIVE_FATAL;
@@ -316,8 +316,9 @@ bool OpenIssueArchive(int fd, std::string* error) {
       if (!why.empty()) break;
     }
   }
-  if (why.empty() && entries == 0) why = std::string("is neither a folder nor an archive that can be read (") +
-                                         (ar.archive_error_string(pass.a) ? ar.archive_error_string(pass.a) : "") + ")";
+  if (why.empty() && entries == 0)
+    why = std::string("is neither a folder nor an archive that can be read (") +
+          (ar.archive_error_string(pass.a) ? ar.archive_error_string(pass.a) : "") + ")";
   if (why.empty() && gArchive.members.empty()) why = "is an archive with no files in it";
   EndPass(&pass);
   if (!why.empty()) {
@@ -351,7 +352,8 @@ int OpenArchiveMember(int slot, const std::string& name) {
   archive_entry* entry;
   for (int i = 0;; ++i) {
     int status = ar.archive_read_next_header(r.a, &entry);
-    if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) || (i < m->index && !PassBefore(r.a, i, &unpacked, startedAt))) {
+    if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) ||
+        (i < m->index && !PassBefore(r.a, i, &unpacked, startedAt))) {
       EndPass(&r);
       return 5;  // damaged or changed since it was listed
     }

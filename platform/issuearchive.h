@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kMostMembers = 1000;                   // members of an issue's archive, at most
+constexpr int kMostMembers = 1000;                    // members of an issue's archive, at most
 constexpr int64_t kLargestMember = int64_t(8) << 20;  // bytes of a member that is read, at most
 constexpr int64_t kMostUnpacked = int64_t(64) << 20;  // bytes unpacked by one pass over the archive, at most
 constexpr int64_t kLongestPass = 1000;                // milliseconds of one pass over the archive, at most

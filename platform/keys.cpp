@@ -239,8 +239,7 @@ bool KeyOfName(std::string_view name, PcKey* key) {
 }
 
 bool IsModifierKey(PcKey key) {
-  return !key.grey && (key.scan == 0x2A || key.scan == 0x36 || key.scan == 0x1D ||
-                       key.scan == 0x38);
+  return !key.grey && (key.scan == 0x2A || key.scan == 0x36 || key.scan == 0x1D || key.scan == 0x38);
 }
 
 KeyEventResult KeyDown(PcKey key, int modifiers, int locks) {

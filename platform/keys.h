@@ -26,13 +26,13 @@ constexpr PcKey kEsc{0x01}, kBackspace{0x0E}, kTab{0x0F}, kEnter{0x1C}, kSpace{0
 constexpr PcKey kF1{0x3B}, kF10{0x44}, kF11{0x57}, kF12{0x58};
 constexpr PcKey kLeftShift{0x2A}, kRightShift{0x36}, kCtrlKey{0x1D}, kAltKey{0x38};
 // The numeric pad with Num Lock off.
-constexpr PcKey kPadHome{0x47}, kPadUp{0x48}, kPadPgUp{0x49}, kPadLeft{0x4B}, kPad5{0x4C},
-    kPadRight{0x4D}, kPadEnd{0x4F}, kPadDown{0x50}, kPadPgDn{0x51}, kPadIns{0x52}, kPadDel{0x53},
-    kPadMinus{0x4A}, kPadPlus{0x4E}, kPadStar{0x37};
+constexpr PcKey kPadHome{0x47}, kPadUp{0x48}, kPadPgUp{0x49}, kPadLeft{0x4B}, kPad5{0x4C}, kPadRight{0x4D},
+    kPadEnd{0x4F}, kPadDown{0x50}, kPadPgDn{0x51}, kPadIns{0x52}, kPadDel{0x53}, kPadMinus{0x4A}, kPadPlus{0x4E},
+    kPadStar{0x37};
 // The separate keys of the enhanced keyboard.
-constexpr PcKey kHome{0x47, true}, kUp{0x48, true}, kPgUp{0x49, true}, kLeft{0x4B, true},
-    kRight{0x4D, true}, kEnd{0x4F, true}, kDown{0x50, true}, kPgDn{0x51, true}, kIns{0x52, true},
-    kDel{0x53, true}, kPadEnter{0x1C, true}, kPadSlash{0x35, true};
+constexpr PcKey kHome{0x47, true}, kUp{0x48, true}, kPgUp{0x49, true}, kLeft{0x4B, true}, kRight{0x4D, true},
+    kEnd{0x4F, true}, kDown{0x50, true}, kPgDn{0x51, true}, kIns{0x52, true}, kDel{0x53, true}, kPadEnter{0x1C, true},
+    kPadSlash{0x35, true};
 }  // namespace keys
 
 // The keystroke word the keyboard firmware stores for the key with these

@@ -13,8 +13,8 @@
 
 struct ScriptAction {
   enum Kind { Key, Press, Snap } kind = Key;  // a keystroke, a modifier press, a snapshot
-  uint16_t keystroke = 0;               // Key: the keystroke word (scan high, character low)
-  std::string text;                     // the token as written; Snap: the snapshot's name
+  uint16_t keystroke = 0;                     // Key: the keystroke word (scan high, character low)
+  std::string text;                           // the token as written; Snap: the snapshot's name
 };
 
 // One step is delivered each time the program waits for input: a single

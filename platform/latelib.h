@@ -6,10 +6,10 @@
 #include <string>
 
 struct LateLibrary {
-  const char* name;       // the library's file name as the loader finds it ("libpng16.so.16")
-  bool tried = false;     // the first use has tried to open it
+  const char* name;    // the library's file name as the loader finds it ("libpng16.so.16")
+  bool tried = false;  // the first use has tried to open it
   void* handle = nullptr;
-  std::string error;      // why it could not be opened
+  std::string error;  // why it could not be opened
 };
 
 // The symbol's address, opening the library at the first call; nullptr

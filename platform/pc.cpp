@@ -15,21 +15,21 @@ constexpr size_t kTextMemoryBytes = 65536;  // B000:0000 to BFFF:000F
 // All the PC's state, one record for the whole run; PcReset powers it on afresh.
 struct PcState {
   HardwareProfile profile;
-  uint8_t videoMode = 3;                         // current mode: 3, 7 or 13h
-  uint16_t pageStart = 0;                        // visible page offset, bytes
-  uint8_t text[kTextMemoryBytes] = {};           // B0000h..BFFFFh: mono at 0, colour at 8000h
-  uint8_t graphics[kGraphicsBytes] = {};         // A0000h: the 256-colour screen, one byte a pixel
-  uint8_t planes[4][kGraphicsBytes] = {};        // the planar layouts' four planes
-  uint8_t palette[768] = {};                     // 256 entries of r, g, b, 0..63
-  uint8_t paletteRegisters[16] = {};             // 16-colour palette registers, rgbRGB
-  uint16_t keys[kKeyQueueLength] = {};           // keyboard queue, oldest at keyHead
-  size_t keyHead = 0, keyCount = 0;              // ring buffer; keyCount <= kKeyQueueLength
-  uint32_t keyPresses = 0;                       // every key press, modifiers included
-  uint8_t crtcIndex = 0;                         // last index written to 3B4h
-  uint8_t crtcCursorLow = 0;                     // register 0Fh of the mono controller
-  uint32_t statusReads = 0;                      // reads of 3BAh/3DAh, drive the retrace bits
-  int64_t powerOn = 0;                           // clock time of tick 0
-  bool clockRead = false;                        // the program read the clock since its last empty poll
+  uint8_t videoMode = 3;                   // current mode: 3, 7 or 13h
+  uint16_t pageStart = 0;                  // visible page offset, bytes
+  uint8_t text[kTextMemoryBytes] = {};     // B0000h..BFFFFh: mono at 0, colour at 8000h
+  uint8_t graphics[kGraphicsBytes] = {};   // A0000h: the 256-colour screen, one byte a pixel
+  uint8_t planes[4][kGraphicsBytes] = {};  // the planar layouts' four planes
+  uint8_t palette[768] = {};               // 256 entries of r, g, b, 0..63
+  uint8_t paletteRegisters[16] = {};       // 16-colour palette registers, rgbRGB
+  uint16_t keys[kKeyQueueLength] = {};     // keyboard queue, oldest at keyHead
+  size_t keyHead = 0, keyCount = 0;        // ring buffer; keyCount <= kKeyQueueLength
+  uint32_t keyPresses = 0;                 // every key press, modifiers included
+  uint8_t crtcIndex = 0;                   // last index written to 3B4h
+  uint8_t crtcCursorLow = 0;               // register 0Fh of the mono controller
+  uint32_t statusReads = 0;                // reads of 3BAh/3DAh, drive the retrace bits
+  int64_t powerOn = 0;                     // clock time of tick 0
+  bool clockRead = false;                  // the program read the clock since its last empty poll
 };
 
 PcState* State() {
@@ -39,9 +39,7 @@ PcState* State() {
 
 FrontEnd* gFrontEnd = nullptr;
 
-uint32_t Linear(uint16_t segment, uint16_t offset) {
-  return (uint32_t(segment) * 16 + offset) & 0xFFFFF;
-}
+uint32_t Linear(uint16_t segment, uint16_t offset) { return (uint32_t(segment) * 16 + offset) & 0xFFFFF; }
 
 uint8_t RomByte(uint32_t address) {
   const HardwareProfile& p = State()->profile;
@@ -55,7 +53,10 @@ uint8_t BiosDataByte(uint32_t offset) {
   switch (offset) {
     case 0x4E: return Low(s.pageStart);
     case 0x4F: return High(s.pageStart);
-    case 0x6C: case 0x6D: case 0x6E: case 0x6F: return uint8_t(PcTicks() >> (8 * (offset - 0x6C)));
+    case 0x6C:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F: return uint8_t(PcTicks() >> (8 * (offset - 0x6C)));
     case 0x96: return s.profile.enhancedKeyboard ? 0x10 : 0x00;
     default: return 0;
   }
@@ -96,8 +97,7 @@ void ScrollService(bool down, Registers& r) {
   PcState& s = *State();
   if (!IsTextMode(s.videoMode)) return;
   int rows = ScreenRows(), cols = kTextColumns;
-  int t = High(r.cx), l = Low(r.cx), b = std::min<int>(High(r.dx), rows - 1),
-      rr = std::min<int>(Low(r.dx), cols - 1);
+  int t = High(r.cx), l = Low(r.cx), b = std::min<int>(High(r.dx), rows - 1), rr = std::min<int>(Low(r.dx), cols - 1);
   int n = Low(r.ax);
   uint8_t attr = High(r.bx);
   if (t > b || l > rr) return;
@@ -330,9 +330,7 @@ void PcSetPaletteRegister(int index, uint8_t value) {
   if (index >= 0 && index < 16) State()->paletteRegisters[index] = value & 63;
 }
 
-uint8_t PcPaletteRegister(int index) {
-  return (index >= 0 && index < 16) ? State()->paletteRegisters[index] : 0;
-}
+uint8_t PcPaletteRegister(int index) { return (index >= 0 && index < 16) ? State()->paletteRegisters[index] : 0; }
 
 bool PcGraphicsMode() { return State()->videoMode == 0x13; }
 

@@ -39,9 +39,9 @@ struct HardwareProfile {
 };
 
 // Profiles that tests choose so that every path of the logic runs.
-HardwareProfile ProfileColourVga();     // the default
-HardwareProfile ProfileMonochrome();    // an MDA in mode 7
-HardwareProfile ProfileOldColour();     // a colour adapter without the enhanced service (retrace wait)
+HardwareProfile ProfileColourVga();   // the default
+HardwareProfile ProfileMonochrome();  // an MDA in mode 7
+HardwareProfile ProfileOldColour();   // a colour adapter without the enhanced service (retrace wait)
 
 // Powers the PC on afresh with this profile: clears every memory, the keyboard
 // queue, the palette and the open files, and keeps the attached front-end.
@@ -55,14 +55,14 @@ uint8_t PcPeek(uint16_t segment, uint16_t offset);
 void PcPoke(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t PcPeekWord(uint16_t segment, uint16_t offset);
 
-constexpr size_t kGraphicsBytes = 65536;   // one 64 KB bank at A000h
+constexpr size_t kGraphicsBytes = 65536;  // one 64 KB bank at A000h
 constexpr int kGraphicsWidth = 320;
 constexpr int kGraphicsHeight = 200;
 
 // The graphics memory as the 256-colour one-byte-per-pixel mode shows it, and
 // four planes for the planar layouts; each is kGraphicsBytes long.
 uint8_t* PcGraphicsMemory();
-uint8_t* PcGraphicsPlane(int plane);      // plane 0..3; others give plane 0
+uint8_t* PcGraphicsPlane(int plane);  // plane 0..3; others give plane 0
 
 // ---------------------------------------------------------------------------
 // Firmware services, called with their registers as on the PC.
@@ -88,13 +88,13 @@ void PcOut(uint16_t port, uint8_t value);
 // The 256 palette entries, 6-bit components, and the 16 palette registers of
 // the 16-colour modes.
 void PcSetDacBlock(int first, int count, const uint8_t* rgb6);
-const uint8_t* PcPalette();                 // 768 bytes: r, g, b of entries 0..255
+const uint8_t* PcPalette();  // 768 bytes: r, g, b of entries 0..255
 void PcSetPaletteRegister(int index, uint8_t value);
 uint8_t PcPaletteRegister(int index);
 
 // ---------------------------------------------------------------------------
 // What the front-ends read.
-bool PcGraphicsMode();                      // the 320x200 256-colour screen is shown
+bool PcGraphicsMode();  // the 320x200 256-colour screen is shown
 uint8_t PcVideoMode();
 constexpr int kTextRows = 25;
 constexpr int kTextColumns = 80;
@@ -105,24 +105,24 @@ void PcCopyTextPage(uint8_t cells[kTextCells * 2]);
 // ---------------------------------------------------------------------------
 // Keyboard: what the front-ends feed in. A keystroke is the word the keyboard
 // service stores: scan code in the high byte, character in the low byte.
-constexpr int kKeyQueueLength = 256;        // keystrokes the queue holds: far more than the PC's 15
-void PcKeyStroke(uint16_t keystroke);       // a key struck: a key press, and queued unless the queue is full
-void PcKeyPressOnly();                      // Shift, Ctrl or Alt alone: a press, nothing queued
-uint32_t PcKeyPressCount();                 // key presses so far
+constexpr int kKeyQueueLength = 256;   // keystrokes the queue holds: far more than the PC's 15
+void PcKeyStroke(uint16_t keystroke);  // a key struck: a key press, and queued unless the queue is full
+void PcKeyPressOnly();                 // Shift, Ctrl or Alt alone: a press, nothing queued
+uint32_t PcKeyPressCount();            // key presses so far
 int PcKeysWaiting();
 
 // ---------------------------------------------------------------------------
 // Time. The clock is the front-end's (virtual when headless).
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;  // 18.2065
-int64_t PcNow();                            // nanoseconds of the monotonic clock
-uint32_t PcTicks();                         // timer ticks since power-on (0040:006C)
-int64_t PcTickStart(uint32_t tick);         // the clock time at which a tick begins
+int64_t PcNow();                                         // nanoseconds of the monotonic clock
+uint32_t PcTicks();                                      // timer ticks since power-on (0040:006C)
+int64_t PcTickStart(uint32_t tick);                      // the clock time at which a tick begins
 
 // The waits of the program. Each first presents the screen.
-void PcSleepUntil(int64_t deadline);        // a timed pause (keys may still arrive)
-void PcIdle();                              // a poll found the keyboard queue empty
-void PcWaitForKey();                        // block until a key is queued
-void PcWaitForKeyPress();                   // block until the next key press after the call
+void PcSleepUntil(int64_t deadline);  // a timed pause (keys may still arrive)
+void PcIdle();                        // a poll found the keyboard queue empty
+void PcWaitForKey();                  // block until a key is queued
+void PcWaitForKeyPress();             // block until the next key press after the call
 
 // One line of the run's trace, when the front-end keeps one.
 void PcTrace(const std::string& line);

@@ -23,13 +23,13 @@ constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
 // The graphics screen as a 4:3 monitor shows it, at twice its columns: each
 // of the 200 rows is 2.4 pixels high (rows shown twice or three times).
-constexpr int kAspectWidth = 2 * kGraphicsWidth;    // 640
+constexpr int kAspectWidth = 2 * kGraphicsWidth;  // 640
 constexpr int kAspectHeight = 480;
 
 // Attribute blink: the VGA turns blinking cells off and on every 16 frames of
 // its 70.087 Hz refresh, 228.3 ms each way.
-constexpr double kRefreshRate = 70.087;                               // frames per second
-constexpr int64_t kBlinkPhase = int64_t(16 / kRefreshRate * 1e9);     // nanoseconds of one phase
+constexpr double kRefreshRate = 70.087;                            // frames per second
+constexpr int64_t kBlinkPhase = int64_t(16 / kRefreshRate * 1e9);  // nanoseconds of one phase
 // Whether blinking cells show their character at this time of the clock.
 bool BlinkVisibleAt(int64_t nanoseconds);
 

@@ -80,16 +80,14 @@ std::string SnapshotAttributes() {
 bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error) {
   std::string base = (folder.empty() ? std::string(".") : folder) + "/" + name;
   if (!PcGraphicsMode()) {
-    return WriteFile(base + ".txt", SnapshotText(), error) &&
-           WriteFile(base + ".attr", SnapshotAttributes(), error) && WritePicture(base, error);
+    return WriteFile(base + ".txt", SnapshotText(), error) && WriteFile(base + ".attr", SnapshotAttributes(), error) &&
+           WritePicture(base, error);
   }
   std::string pgm = "P5\n320 200\n255\n";
   pgm.append(reinterpret_cast<const char*>(PcGraphicsMemory()), kGraphicsWidth * kGraphicsHeight);
   std::string pal;
   const uint8_t* p = PcPalette();
   for (int i = 0; i < 256; ++i)
-    pal += std::to_string(p[i * 3]) + " " + std::to_string(p[i * 3 + 1]) + " " +
-           std::to_string(p[i * 3 + 2]) + "\n";
-  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error) &&
-         WritePicture(base, error);
+    pal += std::to_string(p[i * 3]) + " " + std::to_string(p[i * 3 + 1]) + " " + std::to_string(p[i * 3 + 2]) + "\n";
+  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error) && WritePicture(base, error);
 }

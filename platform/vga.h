@@ -7,7 +7,7 @@ struct Rgb {
   uint8_t r, g, b;  // 0..255 each
 };
 
-extern const Rgb kTextColours[16];          // text attribute colours 0..15
+extern const Rgb kTextColours[16];            // text attribute colours 0..15
 extern const uint8_t kMode13Palette[256][3];  // default 256-colour palette, 6-bit (0..63)
 
 // A 6-bit palette component as 8 bits: (v << 2) | (v >> 4), so 63 gives 255.

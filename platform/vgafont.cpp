@@ -73,7 +73,7 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int left, int top, int ascender, uint16
       int x = left + int(bx);
       if (x < 0 || x >= kGlyphWidth) continue;
       bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[bx >> 3] >> (7 - (bx & 7))) & 1
-                                                          : line[bx] >= kInkLevel;
+                                                         : line[bx] >= kInkLevel;
       if (ink) rows[y] |= uint16_t(0x100 >> x);
     }
   }
@@ -162,10 +162,10 @@ constexpr size_t kGlyphTableRows = 256 * kGlyphHeight;  // each two bytes, the l
 // ---------------------------------------------------------------------------
 // The installed font, read once.
 struct InstalledFont {
-  bool tried = false;   // the first call has looked
-  bool found = false;   // font holds a font
-  VgaFont font;         // the glyphs, when found
-  std::string error;    // why none was found
+  bool tried = false;  // the first call has looked
+  bool found = false;  // font holds a font
+  VgaFont font;        // the glyphs, when found
+  std::string error;   // why none was found
 };
 InstalledFont gInstalled;
 
@@ -277,8 +277,8 @@ const VgaFont* InstalledVgaFont(std::string* error) {
     s.found = LoadTrueTypeFont(kVgaTrueTypePath, &s.font, &trueTypeWhy) ||
               LoadPsfFont(kConsoleFontPath, &s.font, &psfWhy);
     if (!s.found)
-      s.error = "no VGA font could be read (install Debian's fonts-pc, or console-data): " + trueTypeWhy +
-                "; " + psfWhy;
+      s.error = "no VGA font could be read (install Debian's fonts-pc, or console-data): " + trueTypeWhy + "; " +
+                psfWhy;
   }
   if (!s.found) *error = s.error;
   return s.found ? &s.font : nullptr;

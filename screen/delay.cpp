@@ -30,7 +30,7 @@ uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
 // late, so its delays stay exact. Pauses that end much later (the program
 // was not running) teach nothing.
 constexpr int64_t kLatenessOutlier = 500'000;  // nanoseconds; later than this is not a wake-up's lateness
-int64_t lateness = 0;                           // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
+int64_t lateness = 0;                          // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
 
 }  // namespace
 

@@ -10,11 +10,11 @@ KeyboardState keyboard;  // the decision, made once per run
 
 // The machine identification bytes and the firmware's keyboard flag.
 constexpr uint16_t kRomSegment = 0xFFFF;
-constexpr uint16_t kModelByte = 0x000E;      // FFFFEh: machine model
-constexpr uint16_t kYearTens = 0x000B;       // FFFFBh, FFFFCh: the year of the firmware
-constexpr uint16_t kYearUnits = 0x000C;      //   date mm/dd/yy that starts at FFFF5h
+constexpr uint16_t kModelByte = 0x000E;  // FFFFEh: machine model
+constexpr uint16_t kYearTens = 0x000B;   // FFFFBh, FFFFCh: the year of the firmware
+constexpr uint16_t kYearUnits = 0x000C;  //   date mm/dd/yy that starts at FFFF5h
 constexpr uint16_t kBiosData = 0x40;
-constexpr uint16_t kKeyboardFlags = 0x96;    // 0040:0096, bit 4: a 101/102-key keyboard
+constexpr uint16_t kKeyboardFlags = 0x96;  // 0040:0096, bit 4: a 101/102-key keyboard
 constexpr uint8_t kEnhancedKeyboardBit = 0x10;
 
 // Models FFh and those below E6h predate the enhanced services; so do the

@@ -6,14 +6,14 @@
 
 namespace {
 
-ScreenState screen;               // the display as last asked; lives for the run
-uint32_t retraceWaits = 0;        // retrace waits since the last reset
+ScreenState screen;         // the display as last asked; lives for the run
+uint32_t retraceWaits = 0;  // retrace waits since the last reset
 
 constexpr uint16_t kBiosData = 0x40;
-constexpr uint16_t kPageStartWord = 0x4E;   // 0040:004E, visible page offset in bytes
+constexpr uint16_t kPageStartWord = 0x4E;  // 0040:004E, visible page offset in bytes
 constexpr uint8_t kMonochromeMode = 7;
-constexpr uint8_t kRowsPreset = 24;         // left unchanged by displays without the row service
-constexpr uint8_t kNoEnhancedAnswer = 0x10; // left unchanged by adapters older than the EGA class
+constexpr uint8_t kRowsPreset = 24;          // left unchanged by displays without the row service
+constexpr uint8_t kNoEnhancedAnswer = 0x10;  // left unchanged by adapters older than the EGA class
 // A status register that never changes could otherwise hold the program for
 // ever; no display takes this many reads to start a retrace.
 constexpr uint32_t kRetracePatience = 65536;
@@ -59,9 +59,7 @@ const ScreenState& QueryScreen() {
 // ---------------------------------------------------------------------------
 // Cell primitives.
 
-uint16_t CellOffset(uint8_t row, uint8_t col) {
-  return uint16_t(PageStart() + (row * screen.columns + col) * 2);
-}
+uint16_t CellOffset(uint8_t row, uint8_t col) { return uint16_t(PageStart() + (row * screen.columns + col) * 2); }
 
 bool CellOnScreen(uint16_t position) {
   uint16_t fromPage = uint16_t(position - PageStart());
@@ -102,8 +100,7 @@ void CopyCell(const uint8_t* from, uint16_t to) {
   PcPoke(screen.memorySegment, uint16_t(to + 1), from[1]);
 }
 
-void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                uint8_t bottom, uint8_t right) {
+void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
   if (direction != 0 && direction != 1) return;
   Registers r;
   r.ax = Word(uint8_t(0x06 + direction), lines);  // 06h up, 07h down
@@ -158,14 +155,14 @@ void FillAttr(int16_t row, int16_t col, int16_t height, int16_t width, int16_t a
     for (int x = c; x < c + w; ++x) PutByte(uint16_t(CellOffset(uint8_t(y), uint8_t(x)) + 1), a);
 }
 
-void ScrollBox(int16_t direction, int16_t top, int16_t left, int16_t bottom, int16_t right,
-               int16_t lines, int16_t attr) {
+void ScrollBox(int16_t direction, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines,
+               int16_t attr) {
   QueryScreen();
-  int t = Low(uint16_t(top)), l = Low(uint16_t(left)), b = Low(uint16_t(bottom)),
-      r = Low(uint16_t(right)), n = Low(uint16_t(lines));
-  bool onScreen = t >= 1 && t <= screen.rows && b >= 1 && b <= screen.rows && l >= 1 &&
-                  l <= screen.columns && r >= 1 && r <= screen.columns;
+  int t = Low(uint16_t(top)), l = Low(uint16_t(left)), b = Low(uint16_t(bottom)), r = Low(uint16_t(right)),
+      n = Low(uint16_t(lines));
+  bool onScreen = t >= 1 && t <= screen.rows && b >= 1 && b <= screen.rows && l >= 1 && l <= screen.columns && r >= 1 &&
+                  r <= screen.columns;
   if (!onScreen || l >= r || t >= b || n > screen.rows) return;
-  ScrollRect(direction & 3, uint8_t(n), Low(uint16_t(attr)), uint8_t(t - 1), uint8_t(l - 1),
-             uint8_t(b - 1), uint8_t(r - 1));
+  ScrollRect(direction & 3, uint8_t(n), Low(uint16_t(attr)), uint8_t(t - 1), uint8_t(l - 1), uint8_t(b - 1),
+             uint8_t(r - 1));
 }

@@ -22,20 +22,20 @@ void FillAttr(int16_t row, int16_t col, int16_t height, int16_t width, int16_t a
 // Scrolls the rectangle up (direction 0) or down (1) by lines; lines 0 blanks it.
 // Does nothing unless the box lies on the screen, is at least two rows high and
 // two columns wide, and lines is at most the screen's rows.
-void ScrollBox(int16_t direction, int16_t top, int16_t left, int16_t bottom, int16_t right,
-               int16_t lines, int16_t attr);
+void ScrollBox(int16_t direction, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines,
+               int16_t attr);
 
 // ---------------------------------------------------------------------------
 // The services' record of the display, brought up to date by QueryScreen at
 // the start of every operation. In monochrome mode 7 it keeps what it held.
 struct ScreenState {
-  bool retraceWait = false;        // time each display-memory access to a retrace; only ever turns on
-  uint16_t memorySegment = 0xB000; // display memory: B000h monochrome mode 7, B800h every other mode
-  uint16_t statusPort = 0x3BA;     // display status register: 3BAh monochrome, 3DAh colour
-  uint8_t mode = 7;                // current video mode (7 = monochrome text)
-  uint8_t columns = 80;            // characters per row
-  uint8_t rows = 25;               // rows on the screen
-  uint8_t page = 0;                // active page as reported; kept, never used for addressing
+  bool retraceWait = false;         // time each display-memory access to a retrace; only ever turns on
+  uint16_t memorySegment = 0xB000;  // display memory: B000h monochrome mode 7, B800h every other mode
+  uint16_t statusPort = 0x3BA;      // display status register: 3BAh monochrome, 3DAh colour
+  uint8_t mode = 7;                 // current video mode (7 = monochrome text)
+  uint8_t columns = 80;             // characters per row
+  uint8_t rows = 25;                // rows on the screen
+  uint8_t page = 0;                 // active page as reported; kept, never used for addressing
 };
 
 // Asks the display for its mode and size and returns the updated record.
@@ -59,8 +59,7 @@ void CopyCell(const uint8_t* from, uint16_t to);
 // The display's scroll service on the visible page, 0-based inclusive
 // rectangle: direction 0 up, 1 down (any other does nothing); lines 0 blanks
 // it with spaces in attr.
-void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                uint8_t bottom, uint8_t right);
+void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 
 // How many retrace waits have run since the last reset.
 uint32_t RetraceWaitCount();

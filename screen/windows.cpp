@@ -28,11 +28,11 @@ namespace {
 
 uint8_t SaveArea[kSaveAreaBytes];  // the open windows' records, then a next word of 0
 
-constexpr int kSmallestSide = 3;     // rows or columns of the smallest window, border included
+constexpr int kSmallestSide = 3;  // rows or columns of the smallest window, border included
 constexpr int kLastBorder = 8;
 constexpr int kLastShadow = 4;
-constexpr int16_t kDefaultDelay = 20;  // what a negative delay means
-constexpr int kZoomColumns = 3;        // columns a growing window gains on each side per step
+constexpr int16_t kDefaultDelay = 20;    // what a negative delay means
+constexpr int kZoomColumns = 3;          // columns a growing window gains on each side per step
 constexpr uint8_t kSolidShadowAttr = 7;  // kinds 1 and 2: a space, light grey on black
 constexpr uint8_t kSeeThroughAttr = 8;   // kinds 3 and 4: the character stays, dark grey
 
@@ -98,10 +98,10 @@ void DrawShadow(int top, int left, int height, int width, int kind) {
 
 // A saved rectangle being restored from its record.
 struct Restore {
-  size_t cells;      // area position of the first saved cell
-  uint16_t origin;   // display position of the top-left saved cell
-  int saveWidth;     // saved columns
-  int stride;        // bytes from one screen row to the next
+  size_t cells;     // area position of the first saved cell
+  uint16_t origin;  // display position of the top-left saved cell
+  int saveWidth;    // saved columns
+  int stride;       // bytes from one screen row to the next
 };
 
 // Puts one saved cell back, never outside the screen.
@@ -134,8 +134,8 @@ void ZoomClear(int top, int left, int bottom, int right, uint8_t attr, int16_t d
   } while (t != top || b != bottom || l != left || r != right);
 }
 
-void OpenWindow(int16_t row, int16_t col, int16_t height, int16_t width, int16_t attr,
-                int16_t border, int16_t shadow, int16_t delay) {
+void OpenWindow(int16_t row, int16_t col, int16_t height, int16_t width, int16_t attr, int16_t border, int16_t shadow,
+                int16_t delay) {
   const ScreenState& screen = QueryScreen();
   int stride = screen.columns * 2;
   // Low bytes throughout: a row or column of 0 lands at 255 and is refused below.

@@ -11,8 +11,8 @@
 // become 3; a border above 8 draws style 1, a shadow above 4 none, a negative
 // delay is 20. A window reaching the screen's last row or column, or one whose
 // record does not fit the save area, is not opened.
-void OpenWindow(int16_t row, int16_t col, int16_t height, int16_t width, int16_t attr,
-                int16_t border, int16_t shadow, int16_t delay);
+void OpenWindow(int16_t row, int16_t col, int16_t height, int16_t width, int16_t attr, int16_t border, int16_t shadow,
+                int16_t delay);
 // Closes the most recent open window; 1 if none was open, else 0.
 int16_t CloseWindow(int16_t delay);
 

@@ -25,8 +25,12 @@ struct DecoderMirror {
   bool ended = false;
 
   explicit DecoderMirror(int m)
-      : minCodeSize(m), clearCode(1u << m), endCode(clearCode + 1), firstFree(clearCode + 2),
-        nextFree(firstFree), width(unsigned(m) + 1) {}
+      : minCodeSize(m),
+        clearCode(1u << m),
+        endCode(clearCode + 1),
+        firstFree(clearCode + 2),
+        nextFree(firstFree),
+        width(unsigned(m) + 1) {}
 
   // The code as the decoder reads it, then the decoder's step.
   LzwCode Read(unsigned code) {
@@ -186,8 +190,8 @@ std::vector<uint8_t> InterlaceRows(const std::vector<uint8_t>& pixels, int width
 namespace {
 
 // The header and the logical screen descriptor, then the global colour table if any.
-std::string ScreenBlock(const std::string& version, unsigned width, unsigned height,
-                        const std::vector<Rgb>& colours, int sizeBits) {
+std::string ScreenBlock(const std::string& version, unsigned width, unsigned height, const std::vector<Rgb>& colours,
+                        int sizeBits) {
   std::string out = "GIF" + version.substr(0, 3);
   PutWord(out, width);
   PutWord(out, height);
@@ -230,7 +234,8 @@ std::string ImageBlock(const GifPicture& p, int globalBits) {
 std::string WriteGif(const GifPicture& p) {
   int sizeBits = p.sizeBits >= 0 ? (p.sizeBits & 7) : SizeBitsFor(p.globalColours.size());
   std::string out = ScreenBlock(p.version, p.screenWidth ? p.screenWidth : unsigned(p.left + p.width),
-                                p.screenHeight ? p.screenHeight : unsigned(p.top + p.height), p.globalColours, sizeBits);
+                                p.screenHeight ? p.screenHeight : unsigned(p.top + p.height), p.globalColours,
+                                sizeBits);
   out += p.blocksBefore;
   out += ImageBlock(p, sizeBits);
   if (p.trailer) out += ';';

@@ -18,26 +18,26 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-constexpr int kBorder = 6;      // the frame's width
-constexpr int kHorizon = 150;   // the sky above, the grid below
+constexpr int kBorder = 6;     // the frame's width
+constexpr int kHorizon = 150;  // the sky above, the grid below
 
 // ---------------------------------------------------------------------------
 // The palette: ranges of indices, each a gradient between two colours.
 struct Ramp {
-  int first, count;   // indices first .. first + count - 1
-  Rgb from, to;       // colours of the first and the last index
+  int first, count;  // indices first .. first + count - 1
+  Rgb from, to;      // colours of the first and the last index
 };
 
-constexpr int kSeparator = 1;   // 1..15 a rainbow for the separator line
-constexpr int kSky = 16;        // 96 shades, top of the sky to the horizon
-constexpr int kSun = 112;       // 32 shades, the sun's top to its bottom
-constexpr int kGold = 144;      // 32 shades, the name's letters from top to bottom
-constexpr int kSilver = 176;    // 16 shades, the issue line's letters
-constexpr int kGround = 192;    // 16 shades, the ground from the horizon down
-constexpr int kGrid = 208;      // 16 shades, grid lines from far to near
-constexpr int kFrame = 224;     // 16 shades, the bevel from dark to light
-constexpr int kShadow = 240;    // 8 shades of the letters' shadows
-constexpr int kStar = 248;      // 8 star colours
+constexpr int kSeparator = 1;  // 1..15 a rainbow for the separator line
+constexpr int kSky = 16;       // 96 shades, top of the sky to the horizon
+constexpr int kSun = 112;      // 32 shades, the sun's top to its bottom
+constexpr int kGold = 144;     // 32 shades, the name's letters from top to bottom
+constexpr int kSilver = 176;   // 16 shades, the issue line's letters
+constexpr int kGround = 192;   // 16 shades, the ground from the horizon down
+constexpr int kGrid = 208;     // 16 shades, grid lines from far to near
+constexpr int kFrame = 224;    // 16 shades, the bevel from dark to light
+constexpr int kShadow = 240;   // 8 shades of the letters' shadows
+constexpr int kStar = 248;     // 8 star colours
 
 // clang-format off
 const Ramp kRamps[] = {
@@ -101,7 +101,7 @@ const Glyph kFont[] = {
 
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 8;
-constexpr int kAdvance = 6;     // glyph width and one column of space
+constexpr int kAdvance = 6;  // glyph width and one column of space
 
 const Glyph* FindGlyph(char c) {
   for (const Glyph& g : kFont)
@@ -180,7 +180,7 @@ void DrawGrid(Canvas& c) {
     for (int x = 0; x < kWidth; ++x) c.Set(x, y, kGrid + k * 15 / 11);
   }
   for (int k = -10; k <= 10; ++k) {  // along: from the vanishing point outwards
-    int spread = k * 40;  // how far the line has moved from the middle at the bottom
+    int spread = k * 40;             // how far the line has moved from the middle at the bottom
     auto xAt = [&](int y) { return kWidth / 2 + spread * (y - kHorizon) / (bottom - kHorizon); };
     for (int y = kHorizon; y < bottom; ++y) {
       int from = xAt(y), to = xAt(y + 1);  // every column the line crosses on this row

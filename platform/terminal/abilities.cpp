@@ -76,16 +76,19 @@ bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {
 }
 
 std::string AbilityQueries(bool multiplexer) {
-  std::string queries = "\x1b[?u"        // the keyboard protocol's flags
-                        "\x1b[?2026$p";  // synchronized update: a known mode?
+  std::string queries =
+      "\x1b[?u"        // the keyboard protocol's flags
+      "\x1b[?2026$p";  // synchronized update: a known mode?
   // The colour capabilities RGB, Tc and colors (XTGETTCAP), and the graphics
   // protocol: a one-pixel query. tmux and GNU screen take a DCS or APC
   // string for a title of their own.
   if (!multiplexer)
-    queries += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
-               "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  return queries + "\x1b[16t"  // the cell's size in pixels
-                   "\x1b[c";   // primary device attributes (sixel among them), last
+    queries +=
+        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  return queries +
+         "\x1b[16t"  // the cell's size in pixels
+         "\x1b[c";   // primary device attributes (sixel among them), last
 }
 
 void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {

@@ -19,21 +19,22 @@ enum class ColourDepth {
 
 struct TerminalAbilities {
   ColourDepth colours = ColourDepth::Sixteen;  // from COLORTERM/TERM, or the --colours option
-  bool kittyKeyboard = false;       // answered CSI ? u: the progressive keyboard protocol
-  bool synchronizedUpdate = false;  // reported mode 2026 as known (set or reset)
-  bool sixel = false;               // the device attributes list 4
-  bool kittyGraphics = false;       // answered the graphics query with OK
-  int cellWidth = 0;                // pixels across a cell, 1..kLargestCell; 0 unknown
-  int cellHeight = 0;               // pixels down a cell, 1..kLargestCell; 0 unknown
-  bool cellSizeAnswered = false;    // the cell size came from the terminal's answer, which the window size does not override
-  bool answered = false;            // the device attributes came back (every query's answer is in)
-  bool eraseKeepsBackground = true; // erased cells take the current background (not so in GNU screen by default)
-  bool rgbAnswered = false;         // the terminal says it has 24-bit colour (capability RGB or Tc)
-  int coloursAnswered = 0;          // the number of colours the terminal says it has; 0 unknown
-  bool paletteSet = false;          // the terminal's sixteen colours are the VGA's, set at the start
-  bool utf8 = true;                 // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
-  bool scrollRegions = true;        // a scrolling region (DECSTBM) with line feed and reverse index, as every
-                                    // VT100-class terminal has
+  bool kittyKeyboard = false;                  // answered CSI ? u: the progressive keyboard protocol
+  bool synchronizedUpdate = false;             // reported mode 2026 as known (set or reset)
+  bool sixel = false;                          // the device attributes list 4
+  bool kittyGraphics = false;                  // answered the graphics query with OK
+  int cellWidth = 0;                           // pixels across a cell, 1..kLargestCell; 0 unknown
+  int cellHeight = 0;                          // pixels down a cell, 1..kLargestCell; 0 unknown
+  bool cellSizeAnswered =
+      false;              // the cell size came from the terminal's answer, which the window size does not override
+  bool answered = false;  // the device attributes came back (every query's answer is in)
+  bool eraseKeepsBackground = true;  // erased cells take the current background (not so in GNU screen by default)
+  bool rgbAnswered = false;          // the terminal says it has 24-bit colour (capability RGB or Tc)
+  int coloursAnswered = 0;           // the number of colours the terminal says it has; 0 unknown
+  bool paletteSet = false;           // the terminal's sixteen colours are the VGA's, set at the start
+  bool utf8 = true;                  // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
+  bool scrollRegions = true;         // a scrolling region (DECSTBM) with line feed and reverse index, as every
+                                     // VT100-class terminal has
 };
 
 // The colour depth the environment names: NO_COLOR set and not empty, or a

@@ -58,7 +58,7 @@ constexpr char32_t kLowerHalfBlock = U'\u2584', kFullBlock = U'\u2588';
 Cell MonoCell(uint8_t ch, uint8_t attr) {
   Cell c{kCp437[ch], kTextColours[7], kTextColours[0], (attr & 0x80) != 0};
   if ((attr & 0x77) == 0x00) return Cell{U' ', kTextColours[7], kTextColours[0], false};  // invisible
-  if ((attr & 0x77) == 0x70) {  // reverse video
+  if ((attr & 0x77) == 0x70) {                                                            // reverse video
     c.fg = kTextColours[0];
     c.bg = kTextColours[7];
     return c;
@@ -149,9 +149,9 @@ void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono)
     for (int col = 0; col < kTextColumns; ++col) {
       uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
       // Bit 7 blinks, so the background has only the colours 0..7.
-      frame->At(top + row, left + col) =
-          mono ? MonoCell(ch, attr)
-               : Cell{kCp437[ch], kTextColours[attr & 0x0F], kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+      frame->At(top + row, left + col) = mono ? MonoCell(ch, attr)
+                                              : Cell{kCp437[ch], kTextColours[attr & 0x0F],
+                                                     kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
     }
   }
 }

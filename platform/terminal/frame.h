@@ -17,7 +17,7 @@
 #include "platform/vga.h"
 
 struct Cell {
-  char32_t glyph = U' ';  // one column wide
+  char32_t glyph = U' ';     // one column wide
   Rgb fg{0xAA, 0xAA, 0xAA};  // the glyph's colour
   Rgb bg{0, 0, 0};           // the cell's colour
   bool blink = false;        // attribute bit 7: the glyph blinks
@@ -25,8 +25,8 @@ struct Cell {
 };
 
 inline bool operator==(const Cell& a, const Cell& b) {
-  return a.glyph == b.glyph && a.blink == b.blink && a.underline == b.underline && a.fg.r == b.fg.r && a.fg.g == b.fg.g &&
-         a.fg.b == b.fg.b && a.bg.r == b.bg.r && a.bg.g == b.bg.g && a.bg.b == b.bg.b;
+  return a.glyph == b.glyph && a.blink == b.blink && a.underline == b.underline && a.fg.r == b.fg.r &&
+         a.fg.g == b.fg.g && a.fg.b == b.fg.b && a.bg.r == b.bg.r && a.bg.g == b.bg.g && a.bg.b == b.bg.b;
 }
 
 // The picture at its full detail: 320 columns of half blocks at 4:3 take 120 rows.
@@ -34,12 +34,12 @@ constexpr int kLargestFrameColumns = 320;
 constexpr int kLargestFrameRows = 120;
 
 struct Frame {
-  int width = 0;             // columns composed, 0..kLargestFrameColumns when placed on a terminal
-  int height = 0;            // rows composed, 0..kLargestFrameRows when placed on a terminal
-  int left = 0, top = 0;     // the terminal's column and row of cell 0,0 (0-based); outside lies black
-  bool rightEdge = true;     // the frame's last column is the terminal's last
-  bool bottomEdge = true;    // the frame's last row is the terminal's last
-  std::vector<Cell> cells;   // width * height, row after row
+  int width = 0;            // columns composed, 0..kLargestFrameColumns when placed on a terminal
+  int height = 0;           // rows composed, 0..kLargestFrameRows when placed on a terminal
+  int left = 0, top = 0;    // the terminal's column and row of cell 0,0 (0-based); outside lies black
+  bool rightEdge = true;    // the frame's last column is the terminal's last
+  bool bottomEdge = true;   // the frame's last row is the terminal's last
+  std::vector<Cell> cells;  // width * height, row after row
   Cell& At(int row, int col) { return cells[size_t(row) * width + col]; }
   const Cell& At(int row, int col) const { return cells[size_t(row) * width + col]; }
 };
@@ -79,7 +79,7 @@ void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame
 // The cells the picture's half blocks touch in a terminal of that size: the
 // same centred 4:3 area, whole cells, for a picture shown by other means.
 struct CellArea {
-  int left = 0, top = 0;     // the first column and row on the terminal, 0-based
+  int left = 0, top = 0;      // the first column and row on the terminal, 0-based
   int columns = 1, rows = 1;  // its size in cells, within the terminal
 };
 CellArea PictureCells(int columns, int rows);

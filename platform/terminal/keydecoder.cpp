@@ -73,8 +73,14 @@ void Ground(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
 
 void Escape(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
   switch (b) {
-    case '[': d->state = DecodeState::Csi; Hold(d, char(b)); return;
-    case 'O': d->state = DecodeState::Ss3; Hold(d, char(b)); return;
+    case '[':
+      d->state = DecodeState::Csi;
+      Hold(d, char(b));
+      return;
+    case 'O':
+      d->state = DecodeState::Ss3;
+      Hold(d, char(b));
+      return;
     default: break;
   }
   if (d->alt || b == uint8_t(kEsc)) {
@@ -94,7 +100,9 @@ void Escape(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
     return;
   }
   switch (b) {
-    case 'P': case ']': case '_':  // DCS, OSC, APC: the strings terminals answer with
+    case 'P':
+    case ']':
+    case '_':  // DCS, OSC, APC: the strings terminals answer with
       d->state = DecodeState::String;
       Hold(d, char(b));
       return;
@@ -190,7 +198,7 @@ void Utf8(KeyDecoder* d, uint8_t b, std::vector<InputEvent>* out) {
   d->utf8Code = d->utf8Code << 6 | (b & 0x3F);
   if (--d->utf8Left > 0) return;
   Reset(d);
-  if (d->utf8Code < 0x80) return;  // an overlong form is dropped
+  if (d->utf8Code < 0x80) return;                                    // an overlong form is dropped
   if (alt) out->push_back(InputEvent{InputKind::PressOnly, 0, {}});  // Alt and a character: the PC stores nothing
   else Character(d, d->utf8Code, out);
 }

@@ -61,13 +61,13 @@ constexpr size_t kLongestSequence = 256;  // bytes of a sequence kept; a longer 
 
 struct KeyDecoder {
   DecodeState state = DecodeState::Ground;
-  std::string held;         // the sequence so far, ESC included; at most kLongestSequence bytes
-  bool overlong = false;    // the sequence outgrew kLongestSequence: it will be dropped
-  bool alt = false;         // an ESC came before the one that starts held: its key is with Alt
-  bool paste = false;       // between the bracketed paste's start and end markers
-  bool pasteCr = false;     // paste: the last character was a carriage return
-  char32_t utf8Code = 0;    // Utf8: the bits gathered so far
-  int utf8Left = 0;         // Utf8: continuation bytes still to come, 1..3
+  std::string held;       // the sequence so far, ESC included; at most kLongestSequence bytes
+  bool overlong = false;  // the sequence outgrew kLongestSequence: it will be dropped
+  bool alt = false;       // an ESC came before the one that starts held: its key is with Alt
+  bool paste = false;     // between the bracketed paste's start and end markers
+  bool pasteCr = false;   // paste: the last character was a carriage return
+  char32_t utf8Code = 0;  // Utf8: the bits gathered so far
+  int utf8Left = 0;       // Utf8: continuation bytes still to come, 1..3
 };
 
 // Pre: the decoder came from a previous call or is fresh. Appends one event

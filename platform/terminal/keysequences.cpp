@@ -19,14 +19,13 @@ enum class Form : uint8_t {
 };
 
 struct SequenceKey {
-  Form form;   // how the sequence names the key
-  int code;    // the letter, number or byte
-  PcKey key;   // the PC key it stands for
-  int mods;    // modifiers the sequence itself implies
+  Form form;  // how the sequence names the key
+  int code;   // the letter, number or byte
+  PcKey key;  // the PC key it stands for
+  int mods;   // modifiers the sequence itself implies
 };
 
-constexpr PcKey kF2{0x3C}, kF3{0x3D}, kF4{0x3E}, kF5{0x3F}, kF6{0x40}, kF7{0x41}, kF8{0x42},
-    kF9{0x43};
+constexpr PcKey kF2{0x3C}, kF3{0x3D}, kF4{0x3E}, kF5{0x3F}, kF6{0x40}, kF7{0x41}, kF8{0x42}, kF9{0x43};
 
 // clang-format off
 constexpr SequenceKey kSequences[] = {
@@ -112,11 +111,11 @@ int PcModifiers(int parameter) {
 
 // A CSI sequence taken apart: ESC [ prefix parameters intermediates final.
 struct CsiParts {
-  char prefix = 0;              // one of < = > ? before the parameters, or 0
-  int params[16][3];            // parameters and their colon-separated sub-parameters; -1 if empty
-  int count = 0;                // parameters present, 0..16
-  std::string intermediates;    // bytes 20h..2Fh before the final byte
-  char final = 0;               // the final byte
+  char prefix = 0;            // one of < = > ? before the parameters, or 0
+  int params[16][3];          // parameters and their colon-separated sub-parameters; -1 if empty
+  int count = 0;              // parameters present, 0..16
+  std::string intermediates;  // bytes 20h..2Fh before the final byte
+  char final = 0;             // the final byte
   int At(int i, int sub = 0) const { return i < count ? params[i][sub] : -1; }
 };
 
@@ -230,8 +229,14 @@ void ReadCsi(const std::string& sequence, int prefixMods, std::vector<InputEvent
   if (p.At(1, 1) == 3) return;  // the keyboard protocol's key release
   switch (p.final) {
     case '~':
-      if (p.At(0) == 200) { *pasteStart = true; return; }
-      if (p.At(0) == 201) { *pasteEnd = true; return; }
+      if (p.At(0) == 200) {
+        *pasteStart = true;
+        return;
+      }
+      if (p.At(0) == 201) {
+        *pasteEnd = true;
+        return;
+      }
       if (p.At(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
         if (p.At(2) >= 0) AppendCharacter(char32_t(p.At(2)), mods, out);
         return;
@@ -242,14 +247,12 @@ void ReadCsi(const std::string& sequence, int prefixMods, std::vector<InputEvent
     case '$': s = FindSequence(Form::Tilde, p.At(0)), mods |= kShift; break;
     case '^': s = FindSequence(Form::Tilde, p.At(0)), mods |= kCtrl; break;
     case '@': s = FindSequence(Form::Tilde, p.At(0)), mods |= kCtrl | kShift; break;
-    case 'u':
-      ReadKittyKey(p, prefixMods, out);
-      return;
+    case 'u': ReadKittyKey(p, prefixMods, out); return;
     case 'h':  // st's Insert: CSI 4 h
       if (p.count == 1 && p.At(0) == 4) s = &kStInsert;
       break;
     default:
-      if (p.At(0) > 1) return;  // letters take no number but 1 (a cursor report, say)
+      if (p.At(0) > 1) return;                             // letters take no number but 1 (a cursor report, say)
       if (p.final == 'P' && p.count == 0) s = &kStDelete;  // st's Delete; F1 comes as SS3 P or CSI 1;m P
       else if (!(s = FindSequence(Form::CsiOnly, p.final))) s = FindSequence(Form::Letter, p.final);
       break;

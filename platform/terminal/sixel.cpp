@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kBandRows = 6;        // pixel rows a sixel character covers, bit 0 the top one
-constexpr char kSixelBase = '?';    // the character of no pixel; the 6 bits are added to it
-constexpr int kShortestRun = 4;     // repeats from here on are shorter as "!n" and the character
+constexpr int kBandRows = 6;      // pixel rows a sixel character covers, bit 0 the top one
+constexpr char kSixelBase = '?';  // the character of no pixel; the 6 bits are added to it
+constexpr int kShortestRun = 4;   // repeats from here on are shorter as "!n" and the character
 
 // A component 0..255 as the percent that colour registers take.
 int Percent(uint8_t v) { return (v * 100 + 127) / 255; }

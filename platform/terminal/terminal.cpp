@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr int kInterruptStatus = 130;          // Ctrl+C, as a shell reports SIGINT
+constexpr int kInterruptStatus = 130;              // Ctrl+C, as a shell reports SIGINT
 constexpr int kTerminalGoneStatus = 128 + SIGHUP;  // the terminal went away, as a hang-up would end it
-constexpr int64_t kQueryWait = 300'000'000;    // nanoseconds to wait for the answers at start-up
-constexpr int64_t kSleepSlack = 1'000'000;     // the last nanoseconds of a pause, slept exactly
+constexpr int64_t kQueryWait = 300'000'000;        // nanoseconds to wait for the answers at start-up
+constexpr int64_t kSleepSlack = 1'000'000;         // the last nanoseconds of a pause, slept exactly
 constexpr int kInputFd = 0, kOutputFd = 1;
 
 int64_t MonotonicNow() {
@@ -67,25 +67,25 @@ class TerminalFrontEnd : public FrontEnd {
   void PictureErase(bool withPicture);
   void Write(const std::string& bytes);
 
-  TerminalAbilities abilities_;     // found out once, at the start
-  KeyDecoder decoder_;              // the bytes typed so far that make no key yet
-  int64_t escapeSince_ = 0;         // when the decoder began to hold a possible sequence
-  std::vector<InputEvent> decoded_; // what one read decoded, before Take
-  std::vector<InputEvent> pending_; // decoded, not yet handed to the PC; at most kKeyQueueLength
-  bool interrupted_ = false;        // Ctrl+C came: the program ends at the next hand-over
-  bool bell_ = false;               // the bell rang since the last frame
-  WriterState writer_;              // the terminal's cursor and pen after the last frame
-  Frame last_, next_;               // the frame presented last and the one being composed
-  std::vector<RowChange> changes_;  // next_'s changed range per row
-  std::string out_;                 // one frame's bytes
-  int columns_ = 80, rows_ = 25;    // the terminal's size, >= 1 each
-  bool repaint_ = true;             // the next frame writes every cell
-  bool presenting_ = false;         // the PC has presented a frame: news may repaint at once
-  bool open_ = false;               // the terminal is taken
-  CastFile* cast_ = nullptr;        // the recording of the bytes written, when asked for
+  TerminalAbilities abilities_;                            // found out once, at the start
+  KeyDecoder decoder_;                                     // the bytes typed so far that make no key yet
+  int64_t escapeSince_ = 0;                                // when the decoder began to hold a possible sequence
+  std::vector<InputEvent> decoded_;                        // what one read decoded, before Take
+  std::vector<InputEvent> pending_;                        // decoded, not yet handed to the PC; at most kKeyQueueLength
+  bool interrupted_ = false;                               // Ctrl+C came: the program ends at the next hand-over
+  bool bell_ = false;                                      // the bell rang since the last frame
+  WriterState writer_;                                     // the terminal's cursor and pen after the last frame
+  Frame last_, next_;                                      // the frame presented last and the one being composed
+  std::vector<RowChange> changes_;                         // next_'s changed range per row
+  std::string out_;                                        // one frame's bytes
+  int columns_ = 80, rows_ = 25;                           // the terminal's size, >= 1 each
+  bool repaint_ = true;                                    // the next frame writes every cell
+  bool presenting_ = false;                                // the PC has presented a frame: news may repaint at once
+  bool open_ = false;                                      // the terminal is taken
+  CastFile* cast_ = nullptr;                               // the recording of the bytes written, when asked for
   PictureProtocol picture_ = PictureProtocol::HalfBlocks;  // how the 320x200 screen is shown, from abilities_
-  bool pictureShown_ = false;       // an image of the picture may be on the terminal (not half blocks)
-  bool message_ = false;            // the last frame is the size message: keys typed meanwhile are dropped
+  bool pictureShown_ = false;  // an image of the picture may be on the terminal (not half blocks)
+  bool message_ = false;       // the last frame is the size message: keys typed meanwhile are dropped
   // What the last frame showed, so that an unchanged screen costs no compose.
   bool shownGraphics_ = false;
   uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
@@ -100,8 +100,8 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
   abilities_.utf8 = DetectUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  abilities_.colours =
-      DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
+  abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"),
+                                         std::getenv("NO_COLOR"));
   // Without colours the reverse video of an erase is not to be trusted: blanks are written.
   abilities_.eraseKeepsBackground = DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX")) &&
                                     abilities_.colours != ColourDepth::Mono;
@@ -261,13 +261,19 @@ bool TerminalFrontEnd::Deliver() {
   for (const InputEvent& e : pending_) {
     if (message_ && (e.kind == InputKind::Keystroke || e.kind == InputKind::PressOnly)) continue;  // unseen: dropped
     switch (e.kind) {
-      case InputKind::Keystroke: PcKeyStroke(e.keystroke); delivered = true; break;
-      case InputKind::PressOnly: PcKeyPressOnly(); delivered = true; break;
+      case InputKind::Keystroke:
+        PcKeyStroke(e.keystroke);
+        delivered = true;
+        break;
+      case InputKind::PressOnly:
+        PcKeyPressOnly();
+        delivered = true;
+        break;
       case InputKind::Suspend:
         if (SuspendProgram()) TakeNews();
         else PcKeyStroke(e.keystroke), delivered = true;  // no job control here: Ctrl+Z is a key like the others
         break;
-      case InputKind::Interrupt:  // ended the program above
+      case InputKind::Interrupt:     // ended the program above
       case InputKind::Reply: break;  // an answer come too late: the start-up went on without it
     }
   }
@@ -358,7 +364,8 @@ void TerminalFrontEnd::Present() {
     last_ = Frame();
     writer_ = WriterState();
     if (next_.width < columns_ || next_.height < rows_) {  // the terminal beyond the frame: black
-      out_.append("\x1b[0m").append(ColourSequence(abilities_.colours, ColourCode(abilities_.colours, Rgb{0, 0, 0}), true));
+      out_.append("\x1b[0m").append(
+          ColourSequence(abilities_.colours, ColourCode(abilities_.colours, Rgb{0, 0, 0}), true));
       out_.append("\x1b[2J");
       if (abilities_.eraseKeepsBackground) {  // the frame's cells too: only what is not black is written
         last_ = next_;

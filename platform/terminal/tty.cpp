@@ -23,28 +23,28 @@ constexpr int kDrainWait = 200;        // milliseconds to wait for the cursor re
 // InstallHandlers): the terminal is put back, then the signal takes its
 // course (the handler that was there before, usually the default). SIGPIPE is
 // ignored instead: a write to a terminal gone away fails and ends the program.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE, SIGILL,
-                               SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ, SIGSYS, SIGTRAP,
-                               SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                               SIGFPE,    SIGILL,  SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGXCPU,
+                               SIGVTALRM, SIGXFSZ, SIGSYS,  SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 // The faults a program cannot go on after: handled even when found ignored.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Signals with news for the waits, and the stop.
 constexpr int kNewsSignals[] = {SIGWINCH, SIGCONT};
 
 struct TtyState {
-  int inFd = -1, outFd = -1;               // the terminal's input and output
-  termios saved{};                         // the settings found at the start
-  termios raw{};                           // the settings while the program runs
-  volatile sig_atomic_t taken = 0;         // 1 from TakeTerminal to ReleaseTerminal
-  volatile sig_atomic_t restored = 0;      // 1 while the terminal is given back (at a stop, or at the end)
-  volatile sig_atomic_t news = 0;          // SignalNews bits not yet taken
-  int wake[2] = {-1, -1};                  // the self-pipe: handlers write, the waits poll
-  char restore[2][kRestoreBytes] = {};     // the off bytes, newest mode first; two copies
-  size_t restoreLength[2] = {0, 0};        // bytes used in each copy
-  volatile sig_atomic_t current = 0;       // the copy that the handlers read: 0 or 1
-  std::string setup;                       // every mode's on bytes, in order, for a retake
-  struct sigaction before[NSIG] = {};      // the actions found for the signals handled
-  bool handled[NSIG] = {};                 // which signals have our handler
+  int inFd = -1, outFd = -1;            // the terminal's input and output
+  termios saved{};                      // the settings found at the start
+  termios raw{};                        // the settings while the program runs
+  volatile sig_atomic_t taken = 0;      // 1 from TakeTerminal to ReleaseTerminal
+  volatile sig_atomic_t restored = 0;   // 1 while the terminal is given back (at a stop, or at the end)
+  volatile sig_atomic_t news = 0;       // SignalNews bits not yet taken
+  int wake[2] = {-1, -1};               // the self-pipe: handlers write, the waits poll
+  char restore[2][kRestoreBytes] = {};  // the off bytes, newest mode first; two copies
+  size_t restoreLength[2] = {0, 0};     // bytes used in each copy
+  volatile sig_atomic_t current = 0;    // the copy that the handlers read: 0 or 1
+  std::string setup;                    // every mode's on bytes, in order, for a retake
+  struct sigaction before[NSIG] = {};   // the actions found for the signals handled
+  bool handled[NSIG] = {};              // which signals have our handler
 };
 
 TtyState& Tty() {
@@ -88,7 +88,7 @@ void Wake(int bits) {
 void OnEnd(int sig) {
   RestoreNow();
   sigaction(sig, &Tty().before[sig], nullptr);  // the signal's own course
-  raise(sig);                                    // delivered when this handler returns
+  raise(sig);                                   // delivered when this handler returns
 }
 
 void OnNews(int sig) { Wake(sig == SIGWINCH ? kResized : kContinued); }
@@ -96,7 +96,8 @@ void OnNews(int sig) { Wake(sig == SIGWINCH ? kResized : kContinued); }
 void OnStop(int) {
   int saved = errno;
   RestoreNow();
-  struct sigaction stop {}, ours {};
+  struct sigaction stop {
+  }, ours{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &ours);
@@ -300,8 +301,7 @@ bool WriteTerminal(const char* data, size_t size) {
 bool TerminalSize(int* columns, int* rows) {
   winsize ws{};
   TtyState& t = Tty();
-  if ((ioctl(t.outFd, TIOCGWINSZ, &ws) == 0 || ioctl(t.inFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 &&
-      ws.ws_row > 0) {
+  if ((ioctl(t.outFd, TIOCGWINSZ, &ws) == 0 || ioctl(t.inFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 && ws.ws_row > 0) {
     *columns = ws.ws_col;
     *rows = ws.ws_row;
     return true;

@@ -253,10 +253,10 @@ void PutCell(const Cell& cell, int width, bool utf8, WriterState* s, std::string
 struct Job {
   const Frame& last;
   const Frame& next;
-  bool sameSize;             // else every cell of next is written
-  ColourDepth depth;         // the terminal's
-  bool utf8;                 // the terminal's character set is UTF-8
-  bool legible;              // sixteen colours in a palette not set: glyphs kept legible (LegibleForeground)
+  bool sameSize;                // else every cell of next is written
+  ColourDepth depth;            // the terminal's
+  bool utf8;                    // the terminal's character set is UTF-8
+  bool legible;                 // sixteen colours in a palette not set: glyphs kept legible (LegibleForeground)
   std::vector<int> firstDirty;  // per row: the first column to write; -1 none
   std::vector<int> lastDirty;   // per row: the last column to write; -1 none
 };
@@ -308,7 +308,8 @@ void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterSt
 int WriteBlanks(const Job& job, int row, int col, int to, WriterState* s, std::string* out) {
   const Cell& blank = job.next.At(row, col);
   int end = col;  // the run of blanks in this background, written or not
-  while (end + 1 < job.next.width && Blank(job.next.At(row, end + 1)) && SameRgb(job.next.At(row, end + 1).bg, blank.bg))
+  while (end + 1 < job.next.width && Blank(job.next.At(row, end + 1)) &&
+         SameRgb(job.next.At(row, end + 1).bg, blank.bg))
     ++end;
   int last = col;  // the run's last cell to write
   for (int c = col + 1; c <= end && c <= to; ++c)
@@ -354,8 +355,14 @@ void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterSt
 // Writes the cells of next that the terminal shows otherwise than last.
 void WriteCells(const Frame& last, const Frame& next, const std::vector<RowChange>& changes,
                 const TerminalAbilities& abilities, WriterState* state, std::string* out) {
-  Job job{last, next, last.width == next.width && last.height == next.height, abilities.colours, abilities.utf8, !abilities.paletteSet,
-          std::vector<int>(size_t(next.height), -1), std::vector<int>(size_t(next.height), -1)};
+  Job job{last,
+          next,
+          last.width == next.width && last.height == next.height,
+          abilities.colours,
+          abilities.utf8,
+          !abilities.paletteSet,
+          std::vector<int>(size_t(next.height), -1),
+          std::vector<int>(size_t(next.height), -1)};
   for (int row = 0; row < next.height && row < int(changes.size()); ++row) {
     int to = changes[size_t(row)].last < next.width ? changes[size_t(row)].last : next.width - 1;
     job.firstDirty[size_t(row)] = NextDirty(job, row, changes[size_t(row)].first, to);
@@ -364,8 +371,8 @@ void WriteCells(const Frame& last, const Frame& next, const std::vector<RowChang
   }
   for (int row = 0; row < next.height; ++row)
     if (job.firstDirty[size_t(row)] >= 0)
-      WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)],
-               abilities.eraseKeepsBackground, state, out);
+      WriteRun(job, row, job.firstDirty[size_t(row)], job.lastDirty[size_t(row)], abilities.eraseKeepsBackground, state,
+               out);
 }
 
 // ---------------------------------------------------------------------------
@@ -449,8 +456,7 @@ Cell BroughtIn(const Scroll& scroll, const Frame& next, const TerminalAbilities&
   // background that the first row brought in ends in.
   if (next.left == 0 && next.rightEdge)
     cell.bg = next.At(scroll.lines > 0 ? scroll.bottom : scroll.top, next.width - 1).bg;
-  else
-    cell.bg = Rgb{0, 0, 0};
+  else cell.bg = Rgb{0, 0, 0};
   return cell;
 }
 
@@ -469,8 +475,8 @@ Frame Scrolled(const Frame& last, const Scroll& scroll, const Cell& broughtIn) {
 // at its top, in the pen's background for the rows they bring in. A region
 // short of the whole screen is set first (which homes the cursor) and the
 // whole screen's set again after.
-void AppendScroll(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities,
-                  const Cell& broughtIn, WriterState* s, std::string* out) {
+void AppendScroll(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities, const Cell& broughtIn,
+                  WriterState* s, std::string* out) {
   if (broughtIn.glyph != kUnknownGlyph) SetPen(broughtIn, abilities.colours, !abilities.paletteSet, s, out);
   bool wholeScreen = scroll.top + next.top == 0 && scroll.bottom == next.height - 1 && next.bottomEdge;
   if (!wholeScreen) {
@@ -511,7 +517,8 @@ std::string ColourSequence(ColourDepth depth, int code, bool background) {
   int base = background ? 48 : 38;
   switch (depth) {
     case ColourDepth::TrueColour:
-      Append(&s, background ? "\x1b[48;2;%d;%d;%dm" : "\x1b[38;2;%d;%d;%dm", code >> 16, (code >> 8) & 0xFF, code & 0xFF);
+      Append(&s, background ? "\x1b[48;2;%d;%d;%dm" : "\x1b[38;2;%d;%d;%dm", code >> 16, (code >> 8) & 0xFF,
+             code & 0xFF);
       break;
     case ColourDepth::Cube256: Append(&s, "\x1b[%d;5;%dm", base, code); break;
     case ColourDepth::Sixteen: Append(&s, "\x1b[%dm", SixteenParameter(code, background)); break;

@@ -23,13 +23,13 @@
 
 // What the terminal's cursor and pen are after the bytes written so far.
 struct WriterState {
-  int row = -1;            // cursor row, 0-based; -1 unknown
-  int col = -1;            // cursor column, 0-based; -1 unknown (after the last column, say)
-  bool doubtful = false;   // a glyph a terminal may draw two columns wide came last
-  bool penKnown = false;   // fg, bg and blink hold the terminal's current attributes
-  int fg = 0, bg = 0;      // the colours as the depth encodes them (ColourCode); -1 the terminal's default
-  bool blink = false;      // SGR 5 is on
-  int charset = -1;        // without UTF-8, what G0 holds: -1 unknown, 0 ASCII, 1 the line-drawing set
+  int row = -1;           // cursor row, 0-based; -1 unknown
+  int col = -1;           // cursor column, 0-based; -1 unknown (after the last column, say)
+  bool doubtful = false;  // a glyph a terminal may draw two columns wide came last
+  bool penKnown = false;  // fg, bg and blink hold the terminal's current attributes
+  int fg = 0, bg = 0;     // the colours as the depth encodes them (ColourCode); -1 the terminal's default
+  bool blink = false;     // SGR 5 is on
+  int charset = -1;       // without UTF-8, what G0 holds: -1 unknown, 0 ASCII, 1 the line-drawing set
 };
 
 // A colour as the depth sends it: 0xRRGGBB, a 256-colour index 16..255, or a

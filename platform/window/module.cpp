@@ -4,6 +4,4 @@
 
 #include "platform/window/window.h"
 
-extern "C" FrontEnd* BcnewsOpenWindow(std::string* error) {
-  return CreateWindowFrontEnd(error).release();
-}
+extern "C" FrontEnd* BcnewsOpenWindow(std::string* error) { return CreateWindowFrontEnd(error).release(); }

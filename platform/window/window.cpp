@@ -16,8 +16,8 @@
 namespace {
 
 constexpr char kTitle[] = "BrightcodeNews";
-constexpr int kCloseStatus = 0;                  // exit status when the window is closed
-constexpr int64_t kMillisecond = 1'000'000;      // nanoseconds
+constexpr int kCloseStatus = 0;                     // exit status when the window is closed
+constexpr int64_t kMillisecond = 1'000'000;         // nanoseconds
 constexpr int64_t kPreciseTail = 2 * kMillisecond;  // the end of a wait is slept on the clock itself
 
 int64_t MonotonicNow() {
@@ -67,16 +67,16 @@ class WindowFrontEnd : public FrontEnd {
   void ToggleFullScreen();
 
   const VgaFont& font_;
-  bool sdlStarted_ = false;            // SDL's video is initialised
+  bool sdlStarted_ = false;  // SDL's video is initialised
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* textTexture_ = nullptr;      // kTextWidth x kTextHeight, RGB
   SDL_Texture* graphicsTexture_ = nullptr;  // kGraphicsWidth x kGraphicsHeight, RGB
-  int64_t blinkEpoch_ = 0;             // clock time at which the first blink phase began
+  int64_t blinkEpoch_ = 0;                  // clock time at which the first blink phase began
 
-  ShownFrame frame_;                    // the last frame uploaded
-  bool redraw_ = true;                 // the window needs drawing again (exposed, resized)
-  bool altHeld_ = false;               // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
+  ShownFrame frame_;      // the last frame uploaded
+  bool redraw_ = true;    // the window needs drawing again (exposed, resized)
+  bool altHeld_ = false;  // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
 };
 
 bool WindowFrontEnd::Open(std::string* error) {
@@ -124,8 +124,8 @@ bool WindowFrontEnd::CreateTextures() {
   if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
   textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth,
                                    kTextHeight);
-  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                       kGraphicsWidth, kGraphicsHeight);
+  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kGraphicsWidth,
+                                       kGraphicsHeight);
   frame_.shown = false;
   return textTexture_ && graphicsTexture_;
 }
@@ -213,8 +213,7 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
 // True when the event gave the PC a key press.
 bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      PcEnd(kCloseStatus);
+    case SDL_QUIT: PcEnd(kCloseStatus);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) PcEnd(kCloseStatus);
       redraw_ = true;
@@ -247,10 +246,10 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
       return delivered || key.kind != KeyEventResult::Nothing;
     }
     case SDL_KEYUP:  // Alt pressed and let go alone: its press counts now
-      if (event.key.keysym.scancode != SDL_SCANCODE_LALT && event.key.keysym.scancode != SDL_SCANCODE_RALT) return false;
+      if (event.key.keysym.scancode != SDL_SCANCODE_LALT && event.key.keysym.scancode != SDL_SCANCODE_RALT)
+        return false;
       return GiveHeldAlt();
-    default:
-      return false;
+    default: return false;
   }
 }
 

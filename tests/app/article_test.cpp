@@ -76,7 +76,7 @@ class Viewer : public ::testing::Test {
     fe.keys.assign(keys.begin(), keys.end());
     ShowArticle("array.txt");
   }
-  InFolder inFolder;                   // the current directory while the test runs
+  InFolder inFolder;  // the current directory while the test runs
   const TempFolder& folder = inFolder.folder;
   ViewerFrontEnd fe;
 };

@@ -11,9 +11,9 @@
 
 namespace {
 
-const char* const kArticleFiles[] = {
-    "array.txt", "input.txt", "dic.txt", "nxtmonth.txt", "variable.txt", "Envir.txt",
-    "interupt.txt", "quest.txt", "editor.txt", "mouse.txt", "lib.txt", "printing.txt"};
+const char* const kArticleFiles[] = {"array.txt",    "input.txt", "dic.txt",      "nxtmonth.txt",
+                                     "variable.txt", "Envir.txt", "interupt.txt", "quest.txt",
+                                     "editor.txt",   "mouse.txt", "lib.txt",      "printing.txt"};
 
 std::string ReadIssueFile(const std::string& name, bool* found) {
   std::ifstream in(IssueFolder() + "/" + name, std::ios::binary);
@@ -92,10 +92,10 @@ TEST(SampleIssue, TogetherTheArticlesExerciseTheViewer) {
         break;
       }
   }
-  EXPECT_GE(shortOnes, 1);    // one page or less: no key moves it
-  EXPECT_GT(longOnes, 6);     // most scroll
+  EXPECT_GE(shortOnes, 1);  // one page or less: no key moves it
+  EXPECT_GT(longOnes, 6);   // most scroll
   EXPECT_GE(withTabs, 2);
-  EXPECT_GE(withBoxes, 1);    // drawn with the code page's box characters
+  EXPECT_GE(withBoxes, 1);  // drawn with the code page's box characters
   EXPECT_GE(withEndMark, 1);
 }
 

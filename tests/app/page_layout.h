@@ -4,16 +4,16 @@
 #pragma once
 
 struct ExpectedLine {
-  int row;      // screen row, 1 to 25
-  int col;      // column of the first character
-  int length;   // characters, trailing blanks included
+  int row;     // screen row, 1 to 25
+  int col;     // column of the first character
+  int length;  // characters, trailing blanks included
 };
 
 struct ExpectedBlock {
-  const char* name;             // for failure messages
-  int attr;                     // attribute of every line
-  int count;                    // lines in the block
-  ExpectedLine lines[14];       // the first count entries are used
+  const char* name;        // for failure messages
+  int attr;                // attribute of every line
+  int count;               // lines in the block
+  ExpectedLine lines[14];  // the first count entries are used
 };
 
 // The ten-, eight- and fourteen-line paragraphs and the short texts.

@@ -29,12 +29,12 @@ TEST(Pages, EachPageLeavesNoWindowOpenAndItsBackgroundWhole) {
     SetTextScreen();
     for (int i = 0; i < c.presses; ++i) fe.keys.push_back('a' | 0x1E00);
     c.show();
-    EXPECT_TRUE(fe.keys.empty());   // every wait took its own press
+    EXPECT_TRUE(fe.keys.empty());           // every wait took its own press
     EXPECT_EQ(PcKeysWaiting(), c.presses);  // and left its key in the queue
     for (int row = 1; row <= 24; ++row)
       for (int col = 1; col <= 80; ++col)
         ASSERT_TRUE(CharAt(row, col) == ' ' && AttrAt(row, col) == c.background) << row << "," << col;
-    EXPECT_EQ(CloseWindow(0), 1);   // nothing left on the window stack
+    EXPECT_EQ(CloseWindow(0), 1);  // nothing left on the window stack
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 struct BlockCase {
   const PageBlock& block;
   const ExpectedBlock& expected;
-  const PageWindow& window;   // the window the block is written into
+  const PageWindow& window;  // the window the block is written into
 };
 
 PageWindow WantedStepWindow(int k, bool right) {
@@ -66,8 +66,8 @@ TEST(PageTexts, EveryLineHasItsPlaceLengthAndAttribute) {
 TEST(PageTexts, ProseLinesStartWithACharacter) {
   // A paragraph line starts at its column; only the second window's seventh
   // line ends in a blank.
-  for (const PageBlock* b : {&kWindowsFirstText, &kWindowsSecondText, &kWindowsThirdText,
-                             &kWantedText, &kAboutA, &kAboutB, &kAboutC, &kAboutD}) {
+  for (const PageBlock* b : {&kWindowsFirstText, &kWindowsSecondText, &kWindowsThirdText, &kWantedText, &kAboutA,
+                             &kAboutB, &kAboutC, &kAboutD}) {
     for (int i = 0; i < b->count; ++i) {
       std::string text = b->lines[i].text;
       EXPECT_NE(text.front(), ' ') << text;
@@ -103,8 +103,8 @@ TEST(PageTexts, QuotedTextsStandAsGiven) {
 }
 
 TEST(PageTexts, EachLabelSitsInTheMiddleRowOfItsOwnSmallWindow) {
-  const char* labels[] = {"Graphics", "Animation", "Debugging", "Palettes", "Binary Files",
-                          "Tutorials", "Trapping", "Scan Codes", "Include Files", "Sorting Routines"};
+  const char* labels[] = {"Graphics",  "Animation", "Debugging",  "Palettes",      "Binary Files",
+                          "Tutorials", "Trapping",  "Scan Codes", "Include Files", "Sorting Routines"};
   ASSERT_EQ(kWantedLabels.count, 10);
   EXPECT_EQ(kWantedLabels.attr, 113);
   for (int i = 0; i < 10; ++i) {

@@ -44,9 +44,8 @@ TEST_F(ErrorReport, ExtendedErrorsGiveTheirMessages) {
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},  {3, "File not found"},         {4, "File not found"},
-      {31, "File not found"}, {5, "Path/File access error"}, {32, "Permission denied"},
-      {33, "Permission denied"},
+      {2, "File not found"},         {3, "File not found"},     {4, "File not found"},     {31, "File not found"},
+      {5, "Path/File access error"}, {32, "Permission denied"}, {33, "Permission denied"},
   };
   for (const Case& c : cases) EXPECT_STREQ(ErrorMessage(RunErrorOfCode(c.code)), c.message) << c.code;
   EXPECT_STREQ(ErrorMessage(RunError::IllegalFunctionCall), "Illegal function call");

@@ -30,10 +30,10 @@ const KeyCase kKeyCases[] = {
 
 TEST(KeyString, GivesOneByteOrZeroAndTheScanCode) {
   for (const HardwareProfile& profile : {ProfileColourVga(), [] {
-         HardwareProfile p;
-         p.enhancedKeyboard = false;
-         return p;
-       }()}) {
+                                           HardwareProfile p;
+                                           p.enhancedKeyboard = false;
+                                           return p;
+                                         }()}) {
     StartPc(profile);
     for (const KeyCase& c : kKeyCases) {
       PcKeyStroke(c.keystroke);

@@ -24,9 +24,8 @@ TEST_F(Print, SetColourGivesTheAttribute) {
     int16_t f, b;
     uint8_t attribute;
   } cases[] = {
-      {1, 7, 113}, {0, 1, 16}, {14, 1, 30}, {6, 6, 102},
-      {15, 9, 31},    // background mod 8
-      {17, 0, 129},   // 16 and more blink
+      {1, 7, 113},        {0, 1, 16}, {14, 1, 30}, {6, 6, 102}, {15, 9, 31},  // background mod 8
+      {17, 0, 129},                                                           // 16 and more blink
       {31, 7, 127 + 128},
   };
   for (const Case& c : cases) {
@@ -99,7 +98,7 @@ TEST_F(Print, ScrollingStaysInsideTheView) {
   EXPECT_EQ(RowText(2), Padded("row 3"));  // above the view: unmoved
   EXPECT_EQ(RowText(3), Padded("in 4"));
   EXPECT_EQ(RowText(4), Padded("in 5"));
-  EXPECT_EQ(RowText(5), Padded(""));       // blanked by the scroll, in the colour
+  EXPECT_EQ(RowText(5), Padded(""));  // blanked by the scroll, in the colour
   EXPECT_EQ(AttrAt(5, 80), 113);
   EXPECT_EQ(RowText(6), Padded("row 7"));  // below the view: unmoved
   EXPECT_EQ(Console().row, 5);
@@ -124,15 +123,22 @@ TEST_F(Print, ControlBytes) {
   EXPECT_EQ(RowText(4), Padded("d"));
 
   // 11 home, 28 right, 29 left, 30 up, 31 down.
-  PrintLine("\x0bX\x1c" "Y\x1f" "Z\x1e\x1dW");
+  PrintLine(
+      "\x0bX\x1c"
+      "Y\x1f"
+      "Z\x1e\x1dW");
   EXPECT_EQ(TextAt(2, 1, 5), "XbYW ");
   EXPECT_EQ(TextAt(3, 1, 5), "c  Z ");
 
   // Movements stop at the view's edges and never scroll: only the line end
   // below the bottom row scrolls, once.
-  PrintLine("\x0b\x1e\x1d" "A");
+  PrintLine(
+      "\x0b\x1e\x1d"
+      "A");
   EXPECT_EQ(TextAt(2, 1, 4), "AbYW");
-  PrintLine("\x1f\x1f\x1f\x1f\x1f\x1f" "B");
+  PrintLine(
+      "\x1f\x1f\x1f\x1f\x1f\x1f"
+      "B");
   EXPECT_EQ(TextAt(2, 1, 4), "c  Z");
   EXPECT_EQ(TextAt(3, 1, 1), "d");
   EXPECT_EQ(TextAt(5, 1, 1), "B");
@@ -214,9 +220,14 @@ TEST_F(Print, PrintedRowsAreTheRowsPrintLineFills) {
       std::string(80, 'a'),
       std::string(81, 'b') + "\t" + std::string(90, 'c'),
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the literal is split to end its escape
-      "a\x07" "b\rc\nd\n",
-      "ab\x0b" "X\x1c\x1c" "Y\x1f\x1f" "Z\x1e\x1dW\x1d\x1d\x1d",
-      "gone\x0c" "kept\x01\x08\x0e\x1b\x7f\xb3\xff",
+      "a\x07"
+      "b\rc\nd\n",
+      "ab\x0b"
+      "X\x1c\x1c"
+      "Y\x1f\x1f"
+      "Z\x1e\x1dW\x1d\x1d\x1d",
+      "gone\x0c"
+      "kept\x01\x08\x0e\x1b\x7f\xb3\xff",
       "\x1e\x1d\x1c\x1f",
   };
   for (const std::string& s : cases) {

@@ -31,21 +31,21 @@ TEST(TextFile, LineRules) {
   const LinesCase cases[] = {
       {"", {}},
       {"\r\n", {""}},
-      {"a\r\nb\r\n", {"a", "b"}},         // a final line end gives no empty line
-      {"a\r\nb", {"a", "b"}},             // the end of the file ends the last line
-      {"a\rb\r", {"a", "b"}},             // a carriage return alone ends a line
+      {"a\r\nb\r\n", {"a", "b"}},  // a final line end gives no empty line
+      {"a\r\nb", {"a", "b"}},      // the end of the file ends the last line
+      {"a\rb\r", {"a", "b"}},      // a carriage return alone ends a line
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},       // line feeds alone: one line
-      {"a\n\rb\rc", {"a\n\rb", "c"}},     // a carriage return after a kept line feed stays
+      {"a\nb\nc\n", {"a\nb\nc\n"}},    // line feeds alone: one line
+      {"a\n\rb\rc", {"a\n\rb", "c"}},  // a carriage return after a kept line feed stays
       {"a\n\r\rb", {"a\n\r", "b"}},
-      {Bytes("a\0b\r\n\0c\0", 8), {"ab", "c"}},       // zero bytes dropped
+      {Bytes("a\0b\r\n\0c\0", 8), {"ab", "c"}},  // zero bytes dropped
       {Bytes("a\r\0\nb", 5), {"a", "b"}},
       {"a\r\nb\x1a\r\nc\r\n", {"a", "b"}},  // Ctrl-Z ends the file
       {"\x1atext", {}},
       {"a\r\n\x1a", {"a"}},
       {"\t\x0c\x07\xb3x", {"\t\x0c\x07\xb3x"}},
-      {block + "\r\nb", {block, "b"}},    // carriage return and line feed in two blocks
+      {block + "\r\nb", {block, "b"}},  // carriage return and line feed in two blocks
       {block + "\rb", {block, "b"}},
       {std::string(20000, 'z') + "\r\n", {std::string(20000, 'z')}},
   };

@@ -57,8 +57,8 @@ HardwareProfile Unsettled(uint8_t code) {
 struct AdapterCase {
   const char* name;
   HardwareProfile profile;
-  uint16_t code;           // DetectAdapter
-  int16_t colourDisplay;   // QueryAdapter's three results
+  uint16_t code;          // DetectAdapter
+  int16_t colourDisplay;  // QueryAdapter's three results
   int16_t bestMode;
   int16_t videoMemory;
 };

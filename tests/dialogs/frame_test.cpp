@@ -19,9 +19,9 @@ namespace {
 struct FrameCase {
   const char* name;
   int16_t row, col, height, width, style, attr;
-  int bright;                        // what 'B' stands for
-  std::vector<std::string> glyphs;   // UTF-8, one line per frame row; none: nothing drawn
-  std::vector<std::string> attrs;    // one letter per cell
+  int bright;                       // what 'B' stands for
+  std::vector<std::string> glyphs;  // UTF-8, one line per frame row; none: nothing drawn
+  std::vector<std::string> attrs;   // one letter per cell
 };
 
 // clang-format off

@@ -72,16 +72,16 @@ std::vector<uint32_t> Then(std::vector<uint32_t> a, const std::vector<uint32_t>&
 // dialog still waits, the run ends (PcExit, status 3) with the dialog on
 // the screen, as the test reads it.
 struct DialogRun {
-  int16_t choice = 99;  // untouched unless the dialog closed
-  std::string prompt;   // the caller's prompt variable afterwards
-  int16_t colour = 0;   // the caller's colour variable afterwards
-  bool closed = false;  // Enter or Esc ended the dialog
+  int16_t choice = 99;          // untouched unless the dialog closed
+  std::string prompt;           // the caller's prompt variable afterwards
+  int16_t colour = 0;           // the caller's colour variable afterwards
+  bool closed = false;          // Enter or Esc ended the dialog
   std::vector<uint8_t> before;  // the screen just before the call
 };
 
 DialogRun RunPickList(const BoundedStrings& items, const std::vector<uint32_t>& keys,
-                const std::string& prompt = kMenuPrompt, int16_t colour = 126,
-                const HardwareProfile& profile = HardwareProfile(), bool pattern = false) {
+                      const std::string& prompt = kMenuPrompt, int16_t colour = 126,
+                      const HardwareProfile& profile = HardwareProfile(), bool pattern = false) {
   TestFrontEnd& fe = StartPc(profile);
   ResetScreenState();
   ResetWindows();
@@ -224,14 +224,14 @@ TEST(PickListScroll, HighlightAndThumbForFifteenStrings) {
   const Case cases[] = {
       {{}, {10, 11, 0}},
       {Repeat(kDown, 1), {11, 11, 0}},
-      {Repeat(kDown, 8), {18, 11, 0}},    // eight Downs: no scrolling
-      {Repeat(kDown, 9), {18, 15, 1}},    // the ninth scrolls: (9 - 0) / 2 + 11
+      {Repeat(kDown, 8), {18, 11, 0}},  // eight Downs: no scrolling
+      {Repeat(kDown, 9), {18, 15, 1}},  // the ninth scrolls: (9 - 0) / 2 + 11
       {Repeat(kDown, 10), {18, 16, 2}},
       {Repeat(kDown, 11), {18, 16, 3}},
       {Repeat(kDown, 12), {18, 17, 4}},
       {Repeat(kDown, 13), {18, 17, 5}},
-      {Repeat(kDown, 14), {18, 17, 6}},   // the last string: 18 would be past the track
-      {Repeat(kDown, 20), {18, 17, 6}},   // Down on the last string changes nothing
+      {Repeat(kDown, 14), {18, 17, 6}},  // the last string: 18 would be past the track
+      {Repeat(kDown, 20), {18, 17, 6}},  // Down on the last string changes nothing
       {Then(Repeat(kDown, 14), Repeat(kUp, 1)), {17, 17, 6}},
       {Then(Repeat(kDown, 14), Repeat(kUp, 8)), {10, 17, 6}},  // the thumb keeps its row
       {Then(Repeat(kDown, 14), Repeat(kUp, 9)), {10, 13, 5}},  // scrolls down: 5 / 2 + 11
@@ -291,7 +291,7 @@ TEST(PickListFocus, TabAndShiftTabCycleTheButtons) {
     }
     EXPECT_EQ(AttrAt(11, 56), 126);  // the frame's inside beside the label cells
     EXPECT_EQ(AttrAt(11, 63), 126);
-    EXPECT_EQ(AttrAt(10, 14), 14);   // the list's bar stays
+    EXPECT_EQ(AttrAt(10, 14), 14);  // the list's bar stays
   }
 }
 
@@ -348,7 +348,7 @@ TEST(PickListResult, NoStringsGiveNoIndex) {
 
 TEST(PickListResult, TheScreenBeneathComesBack) {
   DialogRun run = RunPickList(Menu(), Then(Repeat(kDown, 12), {kUp, kTab, kShiftTab, kEnter}), kMenuPrompt, 126,
-                        HardwareProfile(), true);
+                              HardwareProfile(), true);
   EXPECT_TRUE(run.closed);
   EXPECT_EQ(run.choice, 11);
   EXPECT_EQ(ScreenCells(), run.before);  // beneath the window and its shadow too
@@ -372,8 +372,8 @@ TEST(PickListSize, WindowWidthAndColumnsFollowTheLongestString) {
     EXPECT_EQ(CharAt(5, L), 0xDA);
     EXPECT_EQ(CharAt(5, L - 1), ' ');
     EXPECT_EQ(CharAt(5, L + k.width - 1), 0xBF);
-    EXPECT_EQ(AttrAt(6, L + k.width), 8);        // the shadow's column
-    EXPECT_EQ(CharAt(9, L + 3), 0xDA);           // the list box
+    EXPECT_EQ(AttrAt(6, L + k.width), 8);  // the shadow's column
+    EXPECT_EQ(CharAt(9, L + 3), 0xDA);     // the list box
     EXPECT_EQ(CharAt(9, L + w + 6), 0xBF);
     EXPECT_EQ(CharAt(10, L + w + 6), 0x18);      // S: the up arrow
     EXPECT_EQ(TextAt(11, L + w + 14, 2), "OK");  // B + 4
@@ -422,7 +422,7 @@ TEST(PickListColour, ZeroStandsFor112AndTheHighlightFollowsTheDisplay) {
     const char* what;
     HardwareProfile profile;
     int16_t colour;
-    int16_t drawn;      // the dialog's attribute, written back
+    int16_t drawn;  // the dialog's attribute, written back
     int16_t highlight;
   };
   const Case cases[] = {

@@ -24,12 +24,12 @@ const std::string kPictures = BCNEWS_SOURCE_DIR "/../shared/testdata/gif";
 
 // The pictures the loader refuses, by path under the folder, and why.
 const std::map<std::string, int16_t> kRefused = {
-    {"wuffs/animated-red-blue.gif", kGifUnsupported},                  // a local colour table
-    {"wuffs/artificial-gif/empty-palette.gif", kGifUnsupported},       // a local colour table
-    {"wuffs/artificial-gif/no-frames.gif", kGifUnsupported},           // the trailer before any image
+    {"wuffs/animated-red-blue.gif", kGifUnsupported},                       // a local colour table
+    {"wuffs/artificial-gif/empty-palette.gif", kGifUnsupported},            // a local colour table
+    {"wuffs/artificial-gif/no-frames.gif", kGifUnsupported},                // the trailer before any image
     {"wuffs/artificial-gif/pixel-data-too-much-bad-lzw.gif", kGifBadData},  // a code above the next free code
-    {"wuffs/artificial-gif/zero-width-frame.gif", kGifBadData},        // an image of width 0
-    {"wuffs/hippopotamus.interlaced.truncated.gif", kGifDataEnded},    // the file ends inside the image data
+    {"wuffs/artificial-gif/zero-width-frame.gif", kGifBadData},             // an image of width 0
+    {"wuffs/hippopotamus.interlaced.truncated.gif", kGifDataEnded},         // the file ends inside the image data
 };
 
 std::string Slurp(const fs::path& path) {
@@ -83,9 +83,9 @@ Descriptor WalkBlocks(const std::string& gif) {
 // The RGB dumps show every image of the file drawn in turn, so they are the
 // first image's only when it is the file's one image.
 struct Expected {
-  std::vector<uint8_t> indices;   // width * height, or empty
-  std::vector<uint8_t> rgb;       // width * height * 3, or empty
-  std::vector<uint8_t> palette;   // r, g, b per entry (8 bits), or empty
+  std::vector<uint8_t> indices;  // width * height, or empty
+  std::vector<uint8_t> rgb;      // width * height * 3, or empty
+  std::vector<uint8_t> palette;  // r, g, b per entry (8 bits), or empty
 };
 
 Expected ExpectedOutputs(const fs::path& gif, int images) {

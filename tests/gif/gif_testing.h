@@ -27,8 +27,8 @@ struct ShowArgs {
 
 struct Shown {
   int16_t result = 0;
-  int16_t error = 0;       // GifLastError after the call
-  int16_t count = 0;       // the colour count variable
+  int16_t error = 0;  // GifLastError after the call
+  int16_t count = 0;  // the colour count variable
 };
 
 // A fresh PC switched to the 320x200 256-colour mode: blank screen, default palette.
@@ -45,8 +45,8 @@ inline Shown ShowFile(const std::string& path, const ShowArgs& a = {}, int16_t c
   std::vector<uint8_t> work(size_t(GifWorkSize()) * 16);
   Shown s;
   s.count = countBefore;
-  s.result = ShowGif(work.data(), path.c_str(), a.layout, a.base, a.pitch, a.maxX, a.maxY, a.x1, a.y1,
-                     a.x2, a.y2, a.xOffset, a.yOffset, a.paletteKind, a.keepPalette, a.colourCopy, &s.count);
+  s.result = ShowGif(work.data(), path.c_str(), a.layout, a.base, a.pitch, a.maxX, a.maxY, a.x1, a.y1, a.x2, a.y2,
+                     a.xOffset, a.yOffset, a.paletteKind, a.keepPalette, a.colourCopy, &s.count);
   s.error = GifLastError();
   return s;
 }

@@ -39,7 +39,12 @@ TEST(GifLzw, DecodesCodeListsAsTheFormatDefines) {
       // Clear codes in a row each reset the table; the end code right after
       // a clear code ends the image, its partly filled row not placed.
       {"clear codes in a row first", 4, 1, {kClear, kClear, 1, 2, 6, kEnd}, 0, 0, {1, 2, 1, 2}},
-      {"clear codes in a row mid-stream", 6, 1, {kClear, 1, 2, kClear, kClear, kClear, 3, 0, 6, kEnd}, 0, 0,
+      {"clear codes in a row mid-stream",
+       6,
+       1,
+       {kClear, 1, 2, kClear, kClear, kClear, 3, 0, 6, kEnd},
+       0,
+       0,
        {1, 2, 3, 0, 3, 0}},
       {"entries after clear codes in a row", 6, 1, {kClear, kClear, kClear, 1, 6, 7, kEnd}, 0, 0, {1, 1, 1, 1, 1, 1}},
       {"a clear code then the end code", 2, 2, {kClear, 1, 2, 3, kClear, kEnd, 0, 0}, 0, 0, {1, 2, 0, 0}},
@@ -260,7 +265,7 @@ TEST(GifLzw, TheCodeWidthGrowsAt512And2048AndStaysAt12WhenTheTableIsFull) {
   std::vector<LzwCode> codes = EncodeLzw(pixels, 8, full);
   // Codes 0 (clear) and 1 (first root) make no entry; code k >= 2 makes entry 256 + k.
   ASSERT_GT(codes.size(), 4000u);
-  EXPECT_EQ(codes[255].width, 9);   // makes entry 511: the next free code is 512
+  EXPECT_EQ(codes[255].width, 9);  // makes entry 511: the next free code is 512
   EXPECT_EQ(codes[256].width, 10);
   EXPECT_EQ(codes[767].width, 10);  // makes entry 1023
   EXPECT_EQ(codes[768].width, 11);

@@ -115,10 +115,10 @@ TEST(GifParse, UnsupportedContentFailsWithMinus5) {
 TEST(GifParse, ExtensionsOfEveryKindAreSkipped) {
   GifPicture p = FourColours();
   p.blocksBefore = Extension(0xF9, {std::string("\x01\x10\x00\x02", 4)}) +  // graphic control, transparency
-                   Extension(0xFE, {"a comment", std::string(255, 'x')}) +   // comment
+                   Extension(0xFE, {"a comment", std::string(255, 'x')}) +  // comment
                    Extension(0xFF, {"NETSCAPE2.0", std::string("\x01\x00\x00", 3)}) +
-                   Extension(0x01, {std::string(12, '\0'), "text"}) +        // plain text
-                   Extension(0x99, {});                                       // no sub-blocks
+                   Extension(0x01, {std::string(12, '\0'), "text"}) +  // plain text
+                   Extension(0x99, {});                                // no sub-blocks
   StartGraphicsPc();
   Shown s = ShowBytes(WriteGif(p));
   EXPECT_EQ(s.result, 0);

@@ -126,7 +126,8 @@ TEST(GifRows, RowsAreClippedToTheWindowOnEverySide) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) {
         int sx = c.left + x + c.xOffset, sy = c.top + y + c.yOffset;
-        if (sx >= c.x1 && sx <= c.x2 && sy >= c.y1 && sy <= c.y2) expected[size_t(sy) * 320 + sx] = uint8_t(1 + x + 8 * y);
+        if (sx >= c.x1 && sx <= c.x2 && sy >= c.y1 && sy <= c.y2)
+          expected[size_t(sy) * 320 + sx] = uint8_t(1 + x + 8 * y);
       }
     EXPECT_EQ(std::memcmp(PcGraphicsMemory(), expected.data(), expected.size()), 0) << c.what;
   }

@@ -64,8 +64,8 @@ struct ArgumentCase {
 // Bad arguments fail before the file is opened: a missing file goes unnoticed.
 TEST(ShowGif, RefusesBadLayoutsAndPaletteKindsWithoutOpeningTheFile) {
   const ArgumentCase cases[] = {
-      {3, 1, kGifBadLayout},        {-1, 1, kGifBadLayout},       {0, 2, kGifBadPaletteKind},
-      {0, -1, kGifBadPaletteKind},  {1, 0, kGifBadPaletteKind},   {2, 0, kGifBadPaletteKind},
+      {3, 1, kGifBadLayout},       {-1, 1, kGifBadLayout},     {0, 2, kGifBadPaletteKind},
+      {0, -1, kGifBadPaletteKind}, {1, 0, kGifBadPaletteKind}, {2, 0, kGifBadPaletteKind},
   };
   for (const ArgumentCase& c : cases) {
     StartGraphicsPc();
@@ -85,11 +85,11 @@ struct WindowCase {
 
 TEST(ShowGif, AWindowWhollyOffTheScreenReturnsZeroWithoutOpeningTheFile) {
   const WindowCase cases[] = {
-      {400, 0, 400, 199},    // both corners right of the screen
-      {-10, 0, -1, 199},     // left of it
-      {0, 200, 319, 300},    // below it
-      {0, -50, 319, -1},     // above it
-      {-1, 300, 500, 250},   // swapped corners, still below
+      {400, 0, 400, 199},   // both corners right of the screen
+      {-10, 0, -1, 199},    // left of it
+      {0, 200, 319, 300},   // below it
+      {0, -50, 319, -1},    // above it
+      {-1, 300, 500, 250},  // swapped corners, still below
   };
   for (const WindowCase& w : cases) {
     StartGraphicsPc();
@@ -138,11 +138,8 @@ TEST(ShowGif, FileFailuresGiveTheirLastErrors) {
     std::string name;
     int16_t error;
   } cases[] = {
-      {"missing.gif", 102},
-      {"no-such-folder/news.gif", 103},
-      {"folder.gif", 105},
-      {"empty.gif", kGifDataEnded},
-      {"short.gif", kGifDataEnded},
+      {"missing.gif", 102},         {"no-such-folder/news.gif", 103}, {"folder.gif", 105},
+      {"empty.gif", kGifDataEnded}, {"short.gif", kGifDataEnded},
   };
   for (const Case& c : cases) {
     StartGraphicsPc();
@@ -157,8 +154,8 @@ TEST(ShowGif, FileFailuresGiveTheirLastErrors) {
 
 TEST(ShowGif, ExtendedErrorCodesMapToLastErrors) {
   const int cases[][2] = {
-      {2, 102}, {3, 103}, {4, 104}, {5, 105}, {6, 106}, {32, 132}, {33, 133},
-      {19, 100}, {21, 102}, {31, 112},  // device errors 0, 2 and 12 (general failure, for EIO)
+      {2, 102},  {3, 103},  {4, 104},  {5, 105},  {6, 106},
+      {32, 132}, {33, 133}, {19, 100}, {21, 102}, {31, 112},  // device errors 0, 2 and 12 (general failure, for EIO)
   };
   for (const auto& c : cases) EXPECT_EQ(gif::FileError(c[0]), c[1]) << c[0];
 }

@@ -43,7 +43,9 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-std::vector<uint8_t> DefaultPalette() { return std::vector<uint8_t>(&kMode13Palette[0][0], &kMode13Palette[0][0] + 768); }
+std::vector<uint8_t> DefaultPalette() {
+  return std::vector<uint8_t>(&kMode13Palette[0][0], &kMode13Palette[0][0] + 768);
+}
 
 // Runs the program with the title picture (none when bytes is empty), a
 // snapshot on the title screen, Esc there and Esc in the menu.

@@ -23,7 +23,6 @@ namespace {
 
 using Members = std::vector<std::pair<std::string, std::string>>;  // name, bytes
 
-
 const char kToFirstArticle[] = "x Enter snap:a Esc Esc";
 const std::string kAccessError = "Path/File access error in module MAINMOD  at address 1A4C:";
 
@@ -119,7 +118,8 @@ struct Outcome {
   Snapshot first;
   double seconds = 0;
 };
-[[maybe_unused]] Outcome RunOn(const TempFolder& here, const std::string& archivePath, const std::string& keys = kToFirstArticle) {
+[[maybe_unused]] Outcome RunOn(const TempFolder& here, const std::string& archivePath,
+                               const std::string& keys = kToFirstArticle) {
   Outcome o;
   auto start = std::chrono::steady_clock::now();
   o.run = RunHeadless(here, keys, {archivePath});
@@ -263,7 +263,7 @@ TEST(IssueArchive, BombsTruncatedAndNoArchivesAreRefused) {
     const char* why;
   };
   const Case cases[] = {
-      {"many.zip", "holds more than 1000 members"}, {"bomb.tar.gz", "unpacks to more than 64 MiB"},
+      {"many.zip", "holds more than 1000 members"},         {"bomb.tar.gz", "unpacks to more than 64 MiB"},
       {"cut.tar.gz", "is neither a folder nor an archive"}, {"empty.zip", "is neither a folder nor an archive"},
       {"text.txt", "is neither a folder nor an archive"},
   };
@@ -281,8 +281,8 @@ TEST(IssueArchive, BombsTruncatedAndNoArchivesAreRefused) {
 TEST(IssueArchive, ATruncatedArchiveReadsTheMembersBeforeTheCut) {
   TempFolder here;
   Members members = {{"array.txt", "first\r\n"}, {"input.txt", std::string(100000, 'y') + "\r\n"}};
-  ASSERT_TRUE(WriteArchive(here.path() + "/whole.tar", {"tar", archive_write_set_format_ustar, nullptr, nullptr},
-                           members));
+  ASSERT_TRUE(
+      WriteArchive(here.path() + "/whole.tar", {"tar", archive_write_set_format_ustar, nullptr, nullptr}, members));
   here.Write("cut.tar", here.Read("whole.tar").substr(0, 512 * 3 + 50000));
   Outcome first = RunOn(here, "cut.tar");
   EXPECT_EQ(first.run.status, 0) << first.run.err;

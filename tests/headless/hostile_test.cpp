@@ -26,14 +26,14 @@ namespace {
 // ---------------------------------------------------------------------------
 // Running the program with a bound on its time: a hang is a failure, not a
 // stuck test. Its peak memory is kept too.
-constexpr int kLongestRun = 60;             // seconds before the run counts as hung
-constexpr long kMostMemory = 512L << 10;    // kilobytes of peak memory a run may take
+constexpr int kLongestRun = 60;           // seconds before the run counts as hung
+constexpr long kMostMemory = 512L << 10;  // kilobytes of peak memory a run may take
 
 struct Outcome {
-  int status = -1;       // exit status, or 128 + signal
-  bool hung = false;     // killed at kLongestRun
-  long peakKb = 0;       // peak resident memory
-  std::string err;       // standard error
+  int status = -1;    // exit status, or 128 + signal
+  bool hung = false;  // killed at kLongestRun
+  long peakKb = 0;    // peak resident memory
+  std::string err;    // standard error
 };
 
 // asUser: the user id to run as, when this test runs as root; -1 for none.
@@ -46,8 +46,8 @@ Outcome RunBounded(const TempFolder& folder, const std::string& script, int asUs
     if (in < 0 || out < 0 || err < 0 || chdir(folder.path().c_str()) != 0) _exit(120);
     if (asUser >= 0 && (setgid(gid_t(asUser)) != 0 || setuid(uid_t(asUser)) != 0)) _exit(122);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
-    execl(BCNEWS_BINARY, BCNEWS_BINARY, "--headless", "--keys", script.c_str(), "--snap-dir",
-          folder.path().c_str(), static_cast<char*>(nullptr));
+    execl(BCNEWS_BINARY, BCNEWS_BINARY, "--headless", "--keys", script.c_str(), "--snap-dir", folder.path().c_str(),
+          static_cast<char*>(nullptr));
     _exit(121);
   }
   Outcome run;
@@ -136,14 +136,17 @@ TEST(HostileArticle, WhatIsNoArticleEndsWithTheReportThatFitsIt) {
   const ReportCase cases[] = {
       {"a folder", [&](const TempFolder& f) { ASSERT_EQ(mkdir((f.path() + "/" + path).c_str(), 0755), 0); },
        "Path/File access error"},
-      {"a FIFO with no writer", [&](const TempFolder& f) { ASSERT_EQ(mkfifo((f.path() + "/" + path).c_str(), 0644), 0); },
+      {"a FIFO with no writer",
+       [&](const TempFolder& f) { ASSERT_EQ(mkfifo((f.path() + "/" + path).c_str(), 0644), 0); },
        "Path/File access error"},
-      {"a link to /dev/zero", [&](const TempFolder& f) { ASSERT_EQ(symlink("/dev/zero", (f.path() + "/" + path).c_str()), 0); },
+      {"a link to /dev/zero",
+       [&](const TempFolder& f) { ASSERT_EQ(symlink("/dev/zero", (f.path() + "/" + path).c_str()), 0); },
        "Path/File access error"},
       {"a link to /dev/urandom",
        [&](const TempFolder& f) { ASSERT_EQ(symlink("/dev/urandom", (f.path() + "/" + path).c_str()), 0); },
        "Path/File access error"},
-      {"a link to nowhere", [&](const TempFolder& f) { ASSERT_EQ(symlink("missing.txt", (f.path() + "/" + path).c_str()), 0); },
+      {"a link to nowhere",
+       [&](const TempFolder& f) { ASSERT_EQ(symlink("missing.txt", (f.path() + "/" + path).c_str()), 0); },
        "File not found"},
       // Zero bytes are dropped, but a run of them counts as a line: no need to read a GiB of them.
       {"1 GiB of zero bytes (sparse)", [&](const TempFolder& f) { WriteSparse(f, path, "", off_t(1) << 30); },
@@ -155,7 +158,8 @@ TEST(HostileArticle, WhatIsNoArticleEndsWithTheReportThatFitsIt) {
          WriteSparse(f, path, start, off_t(1) << 30);
        },
        "Out of string space"},
-      {"a line of 40,000 characters", [&](const TempFolder& f) { f.Write(path, "short\r\n" + std::string(40000, 'x') + "\r\n"); },
+      {"a line of 40,000 characters",
+       [&](const TempFolder& f) { f.Write(path, "short\r\n" + std::string(40000, 'x') + "\r\n"); },
        "Illegal function call"},
   };
   for (const ReportCase& c : cases) {
@@ -221,7 +225,8 @@ TEST(HostileArticle, BinaryGarbageIsShownInsideTheViewAndTheMenuFollows) {
   TempFolder folder;
   CopySampleIssue(folder, kArticle);
   folder.Write(kArticle, garbage);
-  Outcome run = RunBounded(folder, kToArticle + "snap:top PgDn Down PgDn PgDn PgDn PgDn snap:down Up PgUp snap:up Esc snap:menu Esc");
+  Outcome run = RunBounded(
+      folder, kToArticle + "snap:top PgDn Down PgDn PgDn PgDn PgDn snap:down Up PgUp snap:up Esc snap:menu Esc");
   ExpectBounded(run, "garbage");
   EXPECT_EQ(run.status, 0) << run.err;
   ExpectArticleFrame(ReadSnapshot(folder, "top"), "top");
@@ -336,8 +341,10 @@ TEST(HostilePicture, WhatIsNoPictureLeavesTheTitleBlankAndTheMenuFollows) {
     int rows;  // rows of the small picture drawn, or -1: any of them, whole and from the top
   } cases[] = {
       {"a folder", [](const TempFolder& f) { ASSERT_EQ(mkdir((f.path() + "/news.gif").c_str(), 0755), 0); }, 0},
-      {"a FIFO with no writer", [](const TempFolder& f) { ASSERT_EQ(mkfifo((f.path() + "/news.gif").c_str(), 0644), 0); }, 0},
-      {"a link to /dev/zero", [](const TempFolder& f) { ASSERT_EQ(symlink("/dev/zero", (f.path() + "/news.gif").c_str()), 0); }, 0},
+      {"a FIFO with no writer",
+       [](const TempFolder& f) { ASSERT_EQ(mkfifo((f.path() + "/news.gif").c_str(), 0644), 0); }, 0},
+      {"a link to /dev/zero",
+       [](const TempFolder& f) { ASSERT_EQ(symlink("/dev/zero", (f.path() + "/news.gif").c_str()), 0); }, 0},
       {"1 GiB of zero bytes (sparse)", [](const TempFolder& f) { WriteSparse(f, "news.gif", "", off_t(1) << 30); }, 0},
       {"an image of width 0", [&](const TempFolder& f) { f.Write("news.gif", WriteGif(noWidth)); }, 0},
   };
@@ -348,12 +355,13 @@ TEST(HostilePicture, WhatIsNoPictureLeavesTheTitleBlankAndTheMenuFollows) {
     const size_t at = 13 + 4 * 3 + 10;
     ASSERT_EQ(bytes[at], 2);
     bytes[at] = char(m);
-    all.push_back({"minimum code size " + std::to_string(m), [bytes](const TempFolder& f) { f.Write("news.gif", bytes); }, -1});
+    all.push_back(
+        {"minimum code size " + std::to_string(m), [bytes](const TempFolder& f) { f.Write("news.gif", bytes); }, -1});
   }
   GifPicture huge = SmallPicture();
   huge.screenWidth = huge.screenHeight = 65535;
-  all.push_back({"a logical screen of 65535 by 65535", [huge](const TempFolder& f) { f.Write("news.gif", WriteGif(huge)); },
-                 kHeight});
+  all.push_back({"a logical screen of 65535 by 65535",
+                 [huge](const TempFolder& f) { f.Write("news.gif", WriteGif(huge)); }, kHeight});
   for (const Case& c : all) {
     TempFolder folder;
     CopySampleIssue(folder, "news.gif");

@@ -24,9 +24,10 @@ bool RunShell(const TempFolder& folder, const std::string& command, const std::s
 
 TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   TempFolder prefix, here;
-  ASSERT_TRUE(RunShell(here, ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) + " --prefix " +
-                            ShellQuote(prefix.path()),
-                  "install.log"))
+  ASSERT_TRUE(RunShell(here,
+                       ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) + " --prefix " +
+                           ShellQuote(prefix.path()),
+                       "install.log"))
       << here.Read("install.log");
   const std::string program = prefix.path() + "/bin/bcnews";
   ASSERT_TRUE(std::filesystem::exists(program));
@@ -49,7 +50,8 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   pid_t child = fork();
   if (child == 0) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    int quiet = open("/dev/null", O_WRONLY), err = open((here.path() + "/window.err").c_str(), O_WRONLY | O_CREAT, 0600);
+    int quiet = open("/dev/null", O_WRONLY),
+        err = open((here.path() + "/window.err").c_str(), O_WRONLY | O_CREAT, 0600);
     dup2(quiet, 1);
     dup2(err, 2);
     execl(program.c_str(), program.c_str(), "--window", static_cast<char*>(nullptr));
@@ -82,9 +84,11 @@ TEST(Install, TheDebianPackageDeclaresItsDependencies) {
   if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
   if (!Have("file")) GTEST_SKIP() << "file is not installed (CPack finds the libraries with it)";
   TempFolder here;
-  ASSERT_TRUE(RunShell(here, "cd " + ShellQuote(here.path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
-                            ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + ShellQuote(here.path()),
-                  "cpack.log"))
+  ASSERT_TRUE(RunShell(here,
+                       "cd " + ShellQuote(here.path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
+                           ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                           ShellQuote(here.path()),
+                       "cpack.log"))
       << here.Read("cpack.log");
   std::string deb;
   for (const auto& e : std::filesystem::directory_iterator(here.path()))

@@ -120,7 +120,8 @@ TEST(IssueArgument, WhatIsNoIssueIsOneLineNamingItAndStatus2) {
     std::string issue;
     bool unlessRoot;  // the super-user reads what is locked
   };
-  const Case cases[] = {{"missing", false}, {"notes.txt", false}, {folder.path() + "/missing/x", false}, {"locked", true}};
+  const Case cases[] = {
+      {"missing", false}, {"notes.txt", false}, {folder.path() + "/missing/x", false}, {"locked", true}};
   for (const Case& c : cases) {
     if (c.unlessRoot && geteuid() == 0) continue;
     RunResult run = RunHeadless(folder, "x Esc", {c.issue});

@@ -16,9 +16,10 @@ namespace {
 // arguments; empty when the C library gives none.
 std::string LoadedBy(const TempFolder& folder, const std::string& keys, const std::string& more) {
   const std::string report = folder.path() + "/.loaded";
-  const std::string command = "cd " + ShellQuote(IssueFolder()) + " && LD_DEBUG=libs LD_DEBUG_OUTPUT=" +
-                              ShellQuote(report) + " " + ShellQuote(BCNEWS_BINARY) + " --headless --keys " +
-                              ShellQuote(keys) + " " + more + " </dev/null >/dev/null 2>&1";
+  const std::string command = "cd " + ShellQuote(IssueFolder()) +
+                              " && LD_DEBUG=libs LD_DEBUG_OUTPUT=" + ShellQuote(report) + " " +
+                              ShellQuote(BCNEWS_BINARY) + " --headless --keys " + ShellQuote(keys) + " " + more +
+                              " </dev/null >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string loaded;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))

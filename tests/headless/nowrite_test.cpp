@@ -51,15 +51,16 @@ void ExpectSessionWritesNothing(const TempFolder& folder, const std::string& ext
   TempFolder logFolder;
   const std::string log = logFolder.path() + "/strace.log";
   // Leak detection of a sanitizer build does not work under a tracer.
-  const std::string command = "cd " + ShellQuote(folder.path()) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=" +
-                              kTraced + " -o " + ShellQuote(log) + " " + ShellQuote(BCNEWS_BINARY) + extra +
-                              " --headless --keys " + ShellQuote(WholeSession()) + " </dev/null >/dev/null 2>" +
+  const std::string command = "cd " + ShellQuote(folder.path()) +
+                              " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=" + kTraced + " -o " +
+                              ShellQuote(log) + " " + ShellQuote(BCNEWS_BINARY) + extra + " --headless --keys " +
+                              ShellQuote(WholeSession()) + " </dev/null >/dev/null 2>" +
                               ShellQuote(logFolder.path() + "/stderr");
   int raw = std::system(command.c_str());
   std::ifstream in(log);
   if (!in) GTEST_SKIP() << "strace could not trace here: " << logFolder.Read("stderr");
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the session did not end with status 0: "
-                                                       << logFolder.Read("stderr");
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+      << "the session did not end with status 0: " << logFolder.Read("stderr");
 
   std::string line;
   *articlesOpened = 0;

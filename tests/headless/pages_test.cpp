@@ -24,8 +24,8 @@ struct Border {
 };
 Border BorderOf(int style) {
   switch (style) {
-    case 1: return {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4};  // single
-    case 2: return {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD};  // double
+    case 1: return {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4};   // single
+    case 2: return {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD};   // double
     default: return {0xD2, 0xD2, 0xD3, 0xBD, 0xBA, 0xC4};  // 8: hanging from a line above
   }
 }
@@ -34,8 +34,8 @@ Border BorderOf(int style) {
 // attribute except where text was written, and a shadow of kind 2 (blanks in
 // attribute 7 to the right and below) or none. A textAttr equal to attr lets
 // text stand inside in the window's own attribute.
-void ExpectWindow(const Snapshot& s, int row, int col, int height, int width, int attr,
-                  int style, bool shadow, int textAttr = -1) {
+void ExpectWindow(const Snapshot& s, int row, int col, int height, int width, int attr, int style, bool shadow,
+                  int textAttr = -1) {
   SCOPED_TRACE("window at " + std::to_string(row) + "," + std::to_string(col));
   int bottom = row + height - 1, right = col + width - 1;
   Border b = BorderOf(style);
@@ -112,11 +112,11 @@ const char kWindowsPageKeys[] = "x Down Down Down Down Down Down Down Down Down 
 
 TEST(WindowsPage, FourWaitsShowTheWindowsGrowOverlapAndLiftOff) {
   TempFolder folder;  // no article files: the page opens none
-  RunResult r = RunHeadless(folder, std::string(kWindowsPageKeys) +
-                                        "snap:w1 a snap:w2 a snap:w3 a snap:w4 a snap:menu Esc");
+  RunResult r = RunHeadless(folder,
+                            std::string(kWindowsPageKeys) + "snap:w1 a snap:w2 a snap:w3 a snap:w4 a snap:menu Esc");
   ASSERT_EQ(r.status, 0) << r.err;
-  Snapshot w1 = ReadSnapshot(folder, "w1"), w2 = ReadSnapshot(folder, "w2"),
-           w3 = ReadSnapshot(folder, "w3"), w4 = ReadSnapshot(folder, "w4");
+  Snapshot w1 = ReadSnapshot(folder, "w1"), w2 = ReadSnapshot(folder, "w2"), w3 = ReadSnapshot(folder, "w3"),
+           w4 = ReadSnapshot(folder, "w4");
   ASSERT_TRUE(w1.ok && w2.ok && w3.ok && w4.ok);
 
   // Light grey, one red-on-blue window hanging from a line, its ten lines and prompt.
@@ -150,8 +150,7 @@ TEST(WindowsPage, FourWaitsShowTheWindowsGrowOverlapAndLiftOff) {
 
 TEST(WindowsPage, EveryWaitNeedsANewPressAndTheMenuIgnoresTheKeys) {
   TempFolder one, typed;
-  ASSERT_EQ(RunHeadless(one, std::string(kWindowsPageKeys) +
-                                 "snap:w1 a snap:w2 a snap:w3 a snap:w4 a Esc").status, 0);
+  ASSERT_EQ(RunHeadless(one, std::string(kWindowsPageKeys) + "snap:w1 a snap:w2 a snap:w3 a snap:w4 a Esc").status, 0);
   // Three keys at the first wait: the first ends it, the other two are
   // already waiting when the second wait begins and do not end it. A Shift
   // alone is a press too. The keys left over do not move the menu.
@@ -216,10 +215,10 @@ TEST(AboutPage, FourWindowsAndOnlyTheBottomOneCastsNoShadow) {
   ASSERT_TRUE(p.ok);
 
   ExpectBackground(p, 34, {{3, 3, 19, 43}, {8, 45, 19, 77}, {21, 5, 23, 74}, {3, 45, 7, 77}});
-  ExpectWindow(p, 3, 3, 16, 40, 31, 1, true, 30);      // A
-  ExpectWindow(p, 8, 45, 11, 32, 126, 1, true, 113);   // B
-  ExpectWindow(p, 21, 5, 3, 70, 111, 1, false, 110);   // C: the background shows at its side and below
-  ExpectWindow(p, 3, 45, 4, 32, 80, 1, true, 94);      // D
+  ExpectWindow(p, 3, 3, 16, 40, 31, 1, true, 30);     // A
+  ExpectWindow(p, 8, 45, 11, 32, 126, 1, true, 113);  // B
+  ExpectWindow(p, 21, 5, 3, 70, 111, 1, false, 110);  // C: the background shows at its side and below
+  ExpectWindow(p, 3, 45, 4, 32, 80, 1, true, 94);     // D
   ExpectBlock(p, kExpectedAboutA);
   ExpectBlock(p, kExpectedAboutB);
   ExpectBlock(p, kExpectedAboutC);

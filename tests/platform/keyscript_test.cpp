@@ -11,10 +11,10 @@ TEST(KeyScript, TokensBecomeKeystrokes) {
     uint16_t word;
   };
   const Case cases[] = {
-      {"Esc", 0x011B},  {"Enter", 0x1C0D}, {"Tab", 0x0F09},   {"S-Tab", 0x0F00}, {"Up", 0x48E0},
-      {"Down", 0x50E0}, {"PgUp", 0x49E0},  {"PgDn", 0x51E0},  {"Bksp", 0x0E08},  {"Space", 0x3920},
-      {"F1", 0x3B00},   {"F12", 0x8600},   {"a", 0x1E61},     {"A", 0x1E41},     {"1", 0x0231},
-      {"!", 0x0221},    {"~", 0x297E},     {"C-c", 0x2E03},   {"A-x", 0x2D00},   {"S-F1", 0x5400},
+      {"Esc", 0x011B},  {"Enter", 0x1C0D}, {"Tab", 0x0F09},  {"S-Tab", 0x0F00}, {"Up", 0x48E0},
+      {"Down", 0x50E0}, {"PgUp", 0x49E0},  {"PgDn", 0x51E0}, {"Bksp", 0x0E08},  {"Space", 0x3920},
+      {"F1", 0x3B00},   {"F12", 0x8600},   {"a", 0x1E61},    {"A", 0x1E41},     {"1", 0x0231},
+      {"!", 0x0221},    {"~", 0x297E},     {"C-c", 0x2E03},  {"A-x", 0x2D00},   {"S-F1", 0x5400},
   };
   for (const Case& c : cases) {
     std::vector<ScriptStep> steps;
@@ -40,8 +40,8 @@ TEST(KeyScript, GroupsSnapshotsAndPresses) {
 }
 
 TEST(KeyScript, RefusesWhatNamesNoKeyOrNoPlainFile) {
-  for (const char* bad : {"Foo", "{ Down", "Down }", "{ { Down } }", "snap:../x", "snap:", "snap:.hidden",
-                          "snap:a/b", "C-F13", "A-Tab"}) {
+  for (const char* bad : {"Foo", "{ Down", "Down }", "{ { Down } }", "snap:../x", "snap:", "snap:.hidden", "snap:a/b",
+                          "C-F13", "A-Tab"}) {
     std::vector<ScriptStep> steps;
     std::string error;
     EXPECT_FALSE(ParseKeyScript(bad, &steps, &error)) << bad;

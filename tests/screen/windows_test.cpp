@@ -81,14 +81,14 @@ TEST(Windows, ArgumentsAreNormalised) {
     Shape want;
     int saveWidth, saveHeight;
   } cases[] = {
-      {5, 1, 5, 10, 1, 0, {5, 2, 5, 10, 1}, 10, 5},    // column 1 becomes 2
-      {5, 5, 0, 0, 2, 0, {5, 5, 3, 3, 2}, 3, 3},       // sizes below 3 become 3
+      {5, 1, 5, 10, 1, 0, {5, 2, 5, 10, 1}, 10, 5},  // column 1 becomes 2
+      {5, 5, 0, 0, 2, 0, {5, 5, 3, 3, 2}, 3, 3},     // sizes below 3 become 3
       {5, 5, 2, 1, 3, 0, {5, 5, 3, 3, 3}, 3, 3},
-      {5, 5, 259, 4, 4, 0, {5, 5, 3, 4, 4}, 4, 3},     // the low byte of a size
-      {5, 5, 4, 6, 9, 0, {5, 5, 4, 6, 1}, 6, 4},       // border 9 draws style 1
+      {5, 5, 259, 4, 4, 0, {5, 5, 3, 4, 4}, 4, 3},  // the low byte of a size
+      {5, 5, 4, 6, 9, 0, {5, 5, 4, 6, 1}, 6, 4},    // border 9 draws style 1
       {5, 5, 4, 6, -1, 0, {5, 5, 4, 6, 1}, 6, 4},
-      {5, 5, 4, 6, 0, 0, {5, 5, 4, 6, 0}, 6, 4},       // style 0: no border
-      {5, 5, 4, 6, 8, 5, {5, 5, 4, 6, 8}, 6, 4},       // shadow 5: none
+      {5, 5, 4, 6, 0, 0, {5, 5, 4, 6, 0}, 6, 4},  // style 0: no border
+      {5, 5, 4, 6, 8, 5, {5, 5, 4, 6, 8}, 6, 4},  // shadow 5: none
       {5, 5, 4, 6, 5, 2, {5, 5, 4, 6, 5}, 7, 5},
       {5, 5, 4, 6, 6, 3, {5, 5, 4, 6, 6}, 7, 5},
       {5, 5, 4, 6, 7, 0, {5, 5, 4, 6, 7}, 6, 4},
@@ -96,8 +96,8 @@ TEST(Windows, ArgumentsAreNormalised) {
   for (const Case& k : cases) {
     Start();
     OpenWindow(k.row, k.col, k.height, k.width, 0x1E, k.border, k.shadow, 1);
-    SCOPED_TRACE(testing::Message() << k.row << "," << k.col << " " << k.height << "x" << k.width
-                                    << " border " << k.border << " shadow " << k.shadow);
+    SCOPED_TRACE(testing::Message() << k.row << "," << k.col << " " << k.height << "x" << k.width << " border "
+                                    << k.border << " shadow " << k.shadow);
     ExpectWindow(k.want, 0x1E);
     Header h = RecordAt(0);
     EXPECT_EQ(h.saveWidth, k.saveWidth);
@@ -130,8 +130,7 @@ TEST(Windows, AWindowReachingTheLastRowOrColumnIsRefused) {
   } cases[] = {
       {21, 5, 4, 10, true},  {22, 5, 4, 10, false},  // last row 24, then 25
       {5, 70, 4, 10, true},  {5, 71, 4, 10, false},  // last column 79, then 80
-      {1, 2, 24, 78, true},  {1, 1, 24, 79, false},
-      {0, 5, 4, 10, false},  {5, 0, 4, 10, false},   // a row or column of 0
+      {1, 2, 24, 78, true},  {1, 1, 24, 79, false}, {0, 5, 4, 10, false}, {5, 0, 4, 10, false},  // a row or column of 0
       {-1, 5, 4, 10, false}, {30, 5, 4, 10, false},
   };
   for (const Case& k : cases) {
@@ -191,16 +190,15 @@ TEST(Windows, ShadowsFallAsideAndBelow) {
     Start();
     FillScreenPattern();
     std::vector<uint8_t> before = ScreenCells();
-    OpenWindow(int16_t(window.row), int16_t(window.col), int16_t(window.height),
-               int16_t(window.width), 0x1F, 1, int16_t(kind), 1);
+    OpenWindow(int16_t(window.row), int16_t(window.col), int16_t(window.height), int16_t(window.width), 0x1F, 1,
+               int16_t(kind), 1);
     SCOPED_TRACE(kind);
     ExpectWindow(window, 0x1F);
     // The window's outline moved a row down and a column aside, less the window.
     int aside = (kind == 1 || kind == 3) ? -1 : 1;
     std::vector<uint8_t> after = ScreenCells();
     auto inWindow = [&](int r, int c) {
-      return r >= window.row && r < window.row + window.height && c >= window.col &&
-             c < window.col + window.width;
+      return r >= window.row && r < window.row + window.height && c >= window.col && c < window.col + window.width;
     };
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
@@ -239,7 +237,7 @@ class FrameRecorder : public TestFrontEnd {
     cornerRestored.push_back(Cell(cells, 5, 7) >> 8 != 0xD2);
     insideRestored.push_back(Cell(cells, 12, 40) >> 8 != ' ');
   }
-  std::vector<Box> frames;                       // each distinct growth frame
+  std::vector<Box> frames;                           // each distinct growth frame
   std::vector<bool> cornerRestored, insideRestored;  // per presented frame
 };
 
@@ -301,7 +299,7 @@ TEST(Windows, ClosingInReverseOrderRestoresTheScreen) {
       for (int i = 0; i < count; ++i) {
         int row = pick(1, 23), col = pick(1, 78);
         int height = pick(0, 24), width = pick(0, 79);
-        if (pick(0, 2) == 0) height = 25 - row;  // just reaching row 24
+        if (pick(0, 2) == 0) height = 25 - row;              // just reaching row 24
         if (pick(0, 2) == 0) width = 80 - std::max(col, 2);  // just reaching column 79
         OpenWindow(int16_t(row), int16_t(col), int16_t(height), int16_t(width), int16_t(pick(0, 255)),
                    int16_t(pick(0, 10)), int16_t(pick(0, 6)), int16_t(pick(-1, 2)));

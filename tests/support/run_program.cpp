@@ -112,8 +112,7 @@ RunResult RunBcnews(const TempFolder& folder, const std::vector<std::string>& ar
   return r;
 }
 
-RunResult RunHeadless(const TempFolder& folder, const std::string& script,
-                      const std::vector<std::string>& extra) {
+RunResult RunHeadless(const TempFolder& folder, const std::string& script, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--headless", "--keys", script, "--snap-dir", folder.path()};
   args.insert(args.end(), extra.begin(), extra.end());
   return RunBcnews(folder, args);

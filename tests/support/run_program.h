@@ -41,9 +41,9 @@ class InFolder {
 PcExit EndOf(const std::function<void()>& f);
 
 struct RunResult {
-  int status = -1;          // exit status, or 128 + signal
-  std::string err;          // standard error
-  std::string out;          // standard output
+  int status = -1;  // exit status, or 128 + signal
+  std::string err;  // standard error
+  std::string out;  // standard output
 };
 
 // The program's standard error without its notes that concern no test: that
@@ -53,17 +53,16 @@ std::string WithoutNotes(const std::string& err);
 // Runs bcnews with the arguments in the folder, standard input from /dev/null.
 RunResult RunBcnews(const TempFolder& folder, const std::vector<std::string>& args);
 // Runs bcnews --headless --keys SCRIPT --snap-dir FOLDER [extra...] in the folder.
-RunResult RunHeadless(const TempFolder& folder, const std::string& script,
-                      const std::vector<std::string>& extra = {});
+RunResult RunHeadless(const TempFolder& folder, const std::string& script, const std::vector<std::string>& extra = {});
 
 // A text snapshot read back: 25 rows of 80 code page 437 bytes (the UTF-8
 // glyphs mapped back through the code page table) and their attributes.
 struct Snapshot {
   bool ok = false;
-  std::vector<std::string> rows;            // 25 strings of 80 bytes
-  std::vector<std::vector<int>> attrs;      // 25 rows of 80 attributes
+  std::vector<std::string> rows;                         // 25 strings of 80 bytes
+  std::vector<std::vector<int>> attrs;                   // 25 rows of 80 attributes
   std::string Text(int row, int col, int length) const;  // 1-based
-  int Attr(int row, int col) const;                     // 1-based
+  int Attr(int row, int col) const;                      // 1-based
 };
 Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
 

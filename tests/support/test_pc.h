@@ -25,10 +25,10 @@ class TestFrontEnd : public FrontEnd {
   // with status 3 (PcExit), as a headless run would.
   static constexpr uint32_t kPressOnly = 0x10000;
   std::deque<uint32_t> keys;
-  int64_t clock = 0;              // virtual nanoseconds
+  int64_t clock = 0;  // virtual nanoseconds
   int presents = 0, bells = 0, waits = 0;
-  std::vector<int64_t> sleeps;    // the length of every Sleep, nanoseconds
-  std::vector<int64_t> deadlines; // the deadline of every wait for input
+  std::vector<int64_t> sleeps;     // the length of every Sleep, nanoseconds
+  std::vector<int64_t> deadlines;  // the deadline of every wait for input
   std::vector<std::string> trace;
 };
 

@@ -62,9 +62,9 @@ TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {
 TEST(TerminalAbilities, TheSixteenColoursAreSetToTheVgasAndGivenBack) {
   std::string set, reset;
   PaletteSequences(false, &set, &reset);
-  EXPECT_EQ(set.substr(0, 25), "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4");  // the PC's blue is the terminal's 4
-  EXPECT_NE(set.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos);    // brown
-  EXPECT_NE(set.find("\x1b]4;14;rgb:55/ff/ff\x1b\\"), std::string::npos);   // light cyan
+  EXPECT_EQ(set.substr(0, 25), "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4");     // the PC's blue is the terminal's 4
+  EXPECT_NE(set.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos);   // brown
+  EXPECT_NE(set.find("\x1b]4;14;rgb:55/ff/ff\x1b\\"), std::string::npos);  // light cyan
   EXPECT_EQ(reset, "\x1b]104\x1b\\");
   PaletteSequences(true, &set, &reset);
   EXPECT_NE(set.find("\x1b]P3AA5500\x1b]P7AAAAAA"), std::string::npos);
@@ -78,11 +78,16 @@ TEST(TerminalAbilities, OnlyALocaleThatNamesAnotherCharacterSetIsNotUtf8) {
     bool utf8;
   };
   const Case cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},    {nullptr, nullptr, "de_DE.utf8@euro", true},
-      {nullptr, nullptr, "en_US.ISO-8859-1", false}, {"ru_RU.KOI8-R", nullptr, "en_US.UTF-8", false},
-      {"", "C.UTF-8", "en_US.ISO-8859-1", true},  {nullptr, "fr_FR.ISO-8859-15@euro", nullptr, false},
-      {nullptr, nullptr, nullptr, true},          {"C", nullptr, nullptr, true},
-      {nullptr, nullptr, "POSIX", true},          {nullptr, nullptr, "xx_NOWHERE", true},  // not installed
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+      {"ru_RU.KOI8-R", nullptr, "en_US.UTF-8", false},
+      {"", "C.UTF-8", "en_US.ISO-8859-1", true},
+      {nullptr, "fr_FR.ISO-8859-15@euro", nullptr, false},
+      {nullptr, nullptr, nullptr, true},
+      {"C", nullptr, nullptr, true},
+      {nullptr, nullptr, "POSIX", true},
+      {nullptr, nullptr, "xx_NOWHERE", true},  // not installed
   };
   for (const Case& c : cases)
     EXPECT_EQ(DetectUtf8(c.all, c.ctype, c.lang), c.utf8) << (c.all ? c.all : "-") << " " << (c.lang ? c.lang : "-");

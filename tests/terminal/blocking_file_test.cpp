@@ -66,18 +66,22 @@ class BlockingFile : public testing::Test {
 
 TEST_F(BlockingFile, AnArticleWhoseReadWouldWaitIsReportedAndCtrlCEndsTheProgram) {
   int probe = open(kBlockingFile, O_RDONLY | O_NONBLOCK);
-  if (probe < 0) GTEST_SKIP() << kBlockingFile << " cannot be opened here (it needs the right to read the kernel's log)";
+  if (probe < 0)
+    GTEST_SKIP() << kBlockingFile << " cannot be opened here (it needs the right to read the kernel's log)";
   close(probe);
   TempFolder issue;
   for (const char* name : kIssueFiles) issue.CopyIn(IssueFolder() + "/" + name, name);
   ASSERT_EQ(symlink(kBlockingFile, (issue.path() + "/array.txt").c_str()), 0);
   static std::string folder;
   folder = issue.path();
-  pid_ = ForkOnPty(80, 25, [] {
-    setenv("TERM", "xterm-256color", 1);
-    for (const char* name : {"COLORTERM", "TMUX", "STY"}) unsetenv(name);
-    execl(BCNEWS_BINARY, BCNEWS_BINARY, folder.c_str(), static_cast<char*>(nullptr));
-  }, &master_, &slave_, &before_);
+  pid_ = ForkOnPty(
+      80, 25,
+      [] {
+        setenv("TERM", "xterm-256color", 1);
+        for (const char* name : {"COLORTERM", "TMUX", "STY"}) unsetenv(name);
+        execl(BCNEWS_BINARY, BCNEWS_BINARY, folder.c_str(), static_cast<char*>(nullptr));
+      },
+      &master_, &slave_, &before_);
   ASSERT_GE(pid_, 0);
   ASSERT_TRUE(WaitOutput("\x1b[c")) << "no queries";
   Send("\x1b[?62;22c");

@@ -39,9 +39,9 @@ TEST(FrameComposer, WithoutColoursTheAttributesAreTheMonochromeDisplays) {
     bool blink, underline;
   };
   const Case cases[] = {
-      {0x07, U'A', 7, 0, false, false},   {0x0F, U'A', 15, 0, false, false}, {0x01, U'A', 7, 0, false, true},
-      {0x09, U'A', 15, 0, false, true},   {0x70, U'A', 0, 7, false, false},  {0xF0, U'A', 0, 7, true, false},
-      {0x00, U' ', 7, 0, false, false},   {0x88, U' ', 7, 0, false, false},  {0x87, U'A', 7, 0, true, false},
+      {0x07, U'A', 7, 0, false, false},  {0x0F, U'A', 15, 0, false, false}, {0x01, U'A', 7, 0, false, true},
+      {0x09, U'A', 15, 0, false, true},  {0x70, U'A', 0, 7, false, false},  {0xF0, U'A', 0, 7, true, false},
+      {0x00, U' ', 7, 0, false, false},  {0x88, U' ', 7, 0, false, false},  {0x87, U'A', 7, 0, true, false},
       {0x1E, U'A', 15, 0, false, false},  // a colour attribute: bright, on black
   };
   for (const Case& c : cases) {
@@ -148,7 +148,8 @@ TEST(FrameComposer, ATerminalOneRowShortShowsThePageWithoutARowThatHoldsNothing)
   auto page = [](const std::vector<int>& marked, int bottomAttr = 0x1E) {
     std::vector<uint8_t> p(kTextCells * 2);
     for (int i = 0; i < kTextCells; ++i) p[i * 2] = i % 3 == 0 ? 0x00 : 0x20, p[i * 2 + 1] = 0x1E;
-    for (int col = 0; col < kTextColumns; ++col) p[((kTextRows - 1) * kTextColumns + col) * 2 + 1] = uint8_t(bottomAttr);
+    for (int col = 0; col < kTextColumns; ++col)
+      p[((kTextRows - 1) * kTextColumns + col) * 2 + 1] = uint8_t(bottomAttr);
     for (int row : marked) p[(row * kTextColumns + 5) * 2] = 'M';
     return p;
   };

@@ -70,9 +70,9 @@ TEST(PictureProtocol, TheGraphicsProtocolFirstThenSixelThenHalfBlocksAndTheCellS
       {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;4c", PictureProtocol::Kitty, 10, 20},
       {"\x1b[6;16;8t\x1b[?62;4c", PictureProtocol::Sixel, 8, 16},
       {"\x1b[?62;22c", PictureProtocol::HalfBlocks, 0, 0},
-      {"\x1b[6;0;0t\x1b[?4c", PictureProtocol::HalfBlocks, 0, 0},        // no size; 4 as the class is no sixel
-      {"\x1b[4;400;800t\x1b[?1;4c", PictureProtocol::Sixel, 0, 0},      // the window's size is not the cell's
-      {"\x1b[6;9999;8t\x1b[?1;4c", PictureProtocol::Sixel, 0, 0},       // implausible
+      {"\x1b[6;0;0t\x1b[?4c", PictureProtocol::HalfBlocks, 0, 0},   // no size; 4 as the class is no sixel
+      {"\x1b[4;400;800t\x1b[?1;4c", PictureProtocol::Sixel, 0, 0},  // the window's size is not the cell's
+      {"\x1b[6;9999;8t\x1b[?1;4c", PictureProtocol::Sixel, 0, 0},   // implausible
   };
   for (const Case& c : cases) {
     std::string replies = c.replies;
@@ -156,7 +156,8 @@ CellArea HalfBlockCells(const TestPicture& p, int columns, int rows) {
   int top = rows, left = columns, bottom = -1, right = -1;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
-      if (f.At(r, c).glyph == U'\u2580') top = std::min(top, r), left = std::min(left, c), bottom = r, right = std::max(right, c);
+      if (f.At(r, c).glyph == U'\u2580')
+        top = std::min(top, r), left = std::min(left, c), bottom = r, right = std::max(right, c);
   return CellArea{left, top, right - left + 1, bottom - top + 1};
 }
 
@@ -169,7 +170,8 @@ TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) 
   }
   TerminalAbilities a;
   a.kittyGraphics = true;
-  for (auto [columns, rows] : std::vector<std::pair<int, int>>{{80, 25}, {100, 30}, {81, 40}, {200, 50}, {90, 27}, {80, 35}}) {
+  for (auto [columns, rows] :
+       std::vector<std::pair<int, int>>{{80, 25}, {100, 30}, {81, 40}, {200, 50}, {90, 27}, {80, 35}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     std::string out;
     WriterState state;
@@ -177,7 +179,8 @@ TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) 
     AppendPicture(ChoosePictureProtocol(a), p.pixels.data(), p.palette.data(), columns, rows, a, &state, &out);
     EXPECT_EQ(state.row, -1);  // the cursor's place is no longer known
     CellArea area = HalfBlockCells(p, columns, rows);
-    EXPECT_EQ(out.rfind("\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H\x1b_G", 0), 0u);
+    EXPECT_EQ(out.rfind("\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H\x1b_G", 0),
+              0u);
     std::vector<KittyCommand> commands = KittyCommands(out);
     ASSERT_GT(commands.size(), 1u);
     const KittyCommand& first = commands[0];
@@ -213,10 +216,10 @@ TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) 
 // ---- sixel
 
 struct SixelImage {
-  int width = 0, height = 0;         // from the raster attributes
-  std::vector<int> registers;        // width * height: the register that drew each pixel; -1 none
-  std::map<int, Rgb> colours;        // the registers defined, in 8 bits from their percents
-  std::string error;                 // empty when the image decoded cleanly
+  int width = 0, height = 0;   // from the raster attributes
+  std::vector<int> registers;  // width * height: the register that drew each pixel; -1 none
+  std::map<int, Rgb> colours;  // the registers defined, in 8 bits from their percents
+  std::string error;           // empty when the image decoded cleanly
 };
 
 int Number(const std::string& s, size_t* i) {
@@ -266,7 +269,8 @@ SixelImage DecodeSixel(const std::string& bytes) {
         if (Number(s, &k) != 2) img.error = "not RGB";
         int v[3];
         for (int& component : v) ++k, component = Number(s, &k);
-        img.colours[current] = Rgb{uint8_t((v[0] * 255 + 50) / 100), uint8_t((v[1] * 255 + 50) / 100), uint8_t((v[2] * 255 + 50) / 100)};
+        img.colours[current] = Rgb{uint8_t((v[0] * 255 + 50) / 100), uint8_t((v[1] * 255 + 50) / 100),
+                                   uint8_t((v[2] * 255 + 50) / 100)};
       }
     } else if (c == '!') {
       ++k;
@@ -322,9 +326,9 @@ TEST(SixelImage, AKnownCellSizeScalesThePictureToFillTheCells) {
     int columns, rows, cellWidth, cellHeight, width, height;
   };
   const Case sizes[] = {
-      {66, 25, 0, 0, 320, 200},         // unknown: the picture's own size
+      {66, 25, 0, 0, 320, 200},  // unknown: the picture's own size
       {66, 25, 8, 16, 528, 396},
-      {67, 25, 10, 20, 670, 498},       // xterm's 25 rows of 20 pixels: 500 would be padded to 504
+      {67, 25, 10, 20, 670, 498},  // xterm's 25 rows of 20 pixels: 500 would be padded to 504
       {133, 50, 10, 20, 1330, 996},
       {400, 200, 512, 256, 4096, 1020},  // kept to the largest side, the shape with it
       {4, 1, 1, 4, 4, 4},                // less than a band: as it is
@@ -338,7 +342,8 @@ TEST(SixelImage, AKnownCellSizeScalesThePictureToFillTheCells) {
   // Four quarters of four colours stay four quarters at 8x16 cells.
   TestPicture p;
   for (int y = 0; y < kGraphicsHeight; ++y)
-    for (int x = 0; x < kGraphicsWidth; ++x) p.pixels[y * kGraphicsWidth + x] = uint8_t((x < 160 ? 1 : 2) + (y < 100 ? 0 : 2));
+    for (int x = 0; x < kGraphicsWidth; ++x)
+      p.pixels[y * kGraphicsWidth + x] = uint8_t((x < 160 ? 1 : 2) + (y < 100 ? 0 : 2));
   TerminalAbilities a;
   a.sixel = true;
   a.cellWidth = 8, a.cellHeight = 16;
@@ -467,9 +472,9 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
   struct Case {
     const char* name;
     std::string answers;
-    std::string start;  // how an image begins
-    std::string erase;  // what takes it off the screen
-    std::string mode;   // a mode set for the run, if any
+    std::string start;        // how an image begins
+    std::string erase;        // what takes it off the screen
+    std::string mode;         // a mode set for the run, if any
     bool erasedBeforeRedraw;  // a changed picture takes the old one off first
   };
   const Case cases[] = {
@@ -483,7 +488,8 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     output_.clear();
     Start(c.answers);
     // Three presents of one picture, then one with a changed palette.
-    ASSERT_TRUE(Pump([&] { return Images(c.start) == 2; })) << Images(c.start) << " images in " << output_.size() << " bytes";
+    ASSERT_TRUE(Pump([&] { return Images(c.start) == 2; }))
+        << Images(c.start) << " images in " << output_.size() << " bytes";
     Pump([] { return false; }, 100);  // nothing more comes while it waits
     EXPECT_EQ(Images(c.start), 2);
     size_t first = output_.find(c.start), second = output_.find(c.start, first + 1);
@@ -498,7 +504,8 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     if (c.start[1] == 'P') {
       EXPECT_EQ(DecodeSixel(output_.substr(lastImage)).width, PictureCells(100, 30).columns * 8);
     } else {
-      EXPECT_EQ(KittyCommands(output_.substr(lastImage))[0].keys.at("c"), std::to_string(PictureCells(100, 30).columns));
+      EXPECT_EQ(KittyCommands(output_.substr(lastImage))[0].keys.at("c"),
+                std::to_string(PictureCells(100, 30).columns));
     }
     Send(" ");
     ASSERT_TRUE(Pump([&] { return output_.find("text", lastImage) != std::string::npos; }));

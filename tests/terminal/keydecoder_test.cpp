@@ -50,7 +50,7 @@ const std::vector<Case> kCases = {
     {"any", "\x03", {kInterrupt}},
     {"any", "\x1c\x1f", {0x2B1C, 0x0C1F}},
     {"any", "\xc3\xa9\xe2\x96\x91", {0x0082, 0x00B0}},  // é and ░ as their code page bytes
-    {"any", "\xe2\x82\xac", {}},                         // € is not in the code page
+    {"any", "\xe2\x82\xac", {}},                        // € is not in the code page
     {"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D", {0x48E0, 0x50E0, 0x4DE0, 0x4BE0}},
     {"xterm", "\x1bOA\x1bOD", {0x48E0, 0x4BE0}},
     {"xterm", "\x1b[1;5A\x1b[1;3B\x1b[1;2C", {0x8DE0, 0xA000, 0x4DE0}},
@@ -77,22 +77,25 @@ const std::vector<Case> kCases = {
     {"linux", "\x1b[[A\x1b[[C\x1b[[E", {0x3B00, 0x3D00, 0x3F00}},
     {"kitty", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u", {0x011B, 0x1C0D, 0x0F09, 0x0E08}},
     {"kitty", "\x1b[97u\x1b[97;2u\x1b[49;2u\x1b[97;5u", {0x1E61, 0x1E41, 0x0221, 0x1E01}},
-    {"kitty", "\x1b[97;65u", {0x1E41}},                      // Caps Lock on
+    {"kitty", "\x1b[97;65u", {0x1E41}},                                   // Caps Lock on
     {"kitty", "\x1b[97;1:1u\x1b[97;1:2u\x1b[97;1:3u", {0x1E61, 0x1E61}},  // press, repeat, release
     {"kitty", "\x1b[57441;2u\x1b[57441;1:3u\x1b[57448;5:1u", {kPress, kPress}},
     {"kitty", "\x1b[1;1:3A\x1b[1;5:1B\x1b[13~", {0x91E0, 0x3D00}},
     {"kitty", "\x1b[57407u\x1b[57407;129u\x1b[57414u", {0x4800, 0x4838, 0xE00D}},  // pad 8, with Num Lock
     {"kitty", "\x1b[99;5u\x1b[122;5u", {kInterrupt, kSuspend}},
     {"kitty", "\x1b[57399;1:2u\x1b[57428u", {0x5200}},  // a repeat counts; a media key is none of the PC's
-    {"paste", "\x1b[200~a\x1b" "b\x01\r\n\xc3\xa9\x1b[201~c", {0x1E61, 0x3062, 0x1C0D, 0x0082, 0x2E63}},
+    {"paste",
+     "\x1b[200~a\x1b"
+     "b\x01\r\n\xc3\xa9\x1b[201~c",
+     {0x1E61, 0x3062, 0x1C0D, 0x0082, 0x2E63}},
     // A paste whose end never comes: Ctrl+C, of either form, still ends the program.
     {"paste", "\x1b[200~ab\x03\x1b[99;5u\x1b[97u", {0x1E61, 0x3062, kInterrupt, kInterrupt}},
     {"paste", "\x1b[200~\x1b[A\n\n\x1b[201~", {0x1C0D, 0x1C0D}},
-    {"reply", "\x1b[?1u\x1b[?62;4;22c\x1b[?2026;2$y",
+    {"reply",
+     "\x1b[?1u\x1b[?62;4;22c\x1b[?2026;2$y",
      {kReply + uint32_t(ReplyKind::KeyboardFlags), kReply + uint32_t(ReplyKind::DeviceAttributes),
       kReply + uint32_t(ReplyKind::ModeReport)}},
-    {"reply", "\x1b_Gi=31;OK\x1b\\\x1b]11;rgb:0000/0000/0000\x07z",
-     {kReply + uint32_t(ReplyKind::Graphics), 0x2C7A}},
+    {"reply", "\x1b_Gi=31;OK\x1b\\\x1b]11;rgb:0000/0000/0000\x07z", {kReply + uint32_t(ReplyKind::Graphics), 0x2C7A}},
     {"noise", "\x1b[9999999999999~\x1b[>1;2c\x1b[?1;2$pq", {0x1071}},
 };
 
@@ -115,14 +118,14 @@ TEST(KeyDecoder, TheWaitSettlesWhatAnEscStarted) {
     std::vector<uint32_t> beforeTimeout, afterTimeout;
   };
   const Timed cases[] = {
-      {"\x1b", {}, {0x011B}},                // a lone Esc
-      {"\x1b\x1b", {}, {0x011B, 0x011B}},    // two Escs typed fast: two Escs
-      {"\x1b\x1b[", {}, {0x011B, 0x1AF0}},   // Esc, then Alt+[
-      {"\x1b[", {}, {0x1AF0}},               // Alt+[
-      {"\x1bO", {}, {0x1800}},               // Alt+O
-      {"\x1bP", {}, {0x1900}},               // Alt+P, though it starts a string too
-      {"\x1b[1;", {}, {}},                   // a sequence cut short: dropped
-      {"\xc3", {}, {}},                      // half a character: dropped
+      {"\x1b", {}, {0x011B}},               // a lone Esc
+      {"\x1b\x1b", {}, {0x011B, 0x011B}},   // two Escs typed fast: two Escs
+      {"\x1b\x1b[", {}, {0x011B, 0x1AF0}},  // Esc, then Alt+[
+      {"\x1b[", {}, {0x1AF0}},              // Alt+[
+      {"\x1bO", {}, {0x1800}},              // Alt+O
+      {"\x1bP", {}, {0x1900}},              // Alt+P, though it starts a string too
+      {"\x1b[1;", {}, {}},                  // a sequence cut short: dropped
+      {"\xc3", {}, {}},                     // half a character: dropped
       {"a\x1b", {0x1E61}, {0x011B}},
   };
   for (const Timed& c : cases) {

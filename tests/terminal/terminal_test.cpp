@@ -75,9 +75,9 @@ TerminalColours childColours = TerminalColours::TrueColour;  // the child's opti
         }
         Show(5, "done");
       }
-      if (r.ax == 0x3062) Show(24, "bottom");      // b
+      if (r.ax == 0x3062) Show(24, "bottom");        // b
       if (r.ax == 0x1265) Show(24, "      ", 0x07);  // e
-      if (r.ax == 0x266C) {  // l: a thousand bells, then the screen changes
+      if (r.ax == 0x266C) {                          // l: a thousand bells, then the screen changes
         for (int i = 0; i < 1000; ++i) PcBell();
         Show(5, "rang");
       }
@@ -118,8 +118,7 @@ constexpr char kHalfBlock[] = "\u2580";  // the title picture's cells
 
 class PtyTest : public testing::Test {
  protected:
-  void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c",
-             void (*program)() = ChildProgram) {
+  void Start(int columns, int rows, const std::string& answers = "\x1b[?62;22c", void (*program)() = ChildProgram) {
     if (int64_t(columns) * rows <= 1'000'000) screen_.Resize(columns, rows);  // else the model stays small
     pid_ = ForkOnPty(columns, rows, program, &master_, &slaveName_, &before_);
     ASSERT_GE(pid_, 0);
@@ -157,7 +156,8 @@ class PtyTest : public testing::Test {
   bool Pump(int ms, const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
       if (left <= 0) return false;
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, std::min(left, 50)) <= 0) continue;
@@ -487,9 +487,9 @@ TEST_F(PtyTest, EndingSignalsGiveTheTerminalBackAndTakeTheirCourse) {
 // the signal ends it. (The faults SIGSEGV, SIGBUS, SIGFPE and SIGILL are left
 // out: a sanitizer's build takes them over to report them.)
 TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,  SIGPROF,
-                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO,    SIGRTMIN,
-                         SIGRTMIN + 1,     SIGRTMAX};
+  const int signals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT,      SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGPROF,   SIGXCPU, SIGXFSZ,  SIGVTALRM,    SIGSYS,  SIGTRAP,
+                         SIGPWR,  SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     Restart();

@@ -47,26 +47,25 @@ class Tmux {
  public:
   // The pane runs a script: the settings before, the program (its pid kept
   // for the signals), its status, the settings after; then it stays.
-  Tmux(const TempFolder& folder, const std::string& environment)
-      : Tmux(folder, "sh run.sh", environment) {}
+  Tmux(const TempFolder& folder, const std::string& environment) : Tmux(folder, "sh run.sh", environment) {}
   // The pane runs command in the folder; environment is for the program.
   Tmux(const TempFolder& folder, const std::string& command, const std::string& environment, int rows = 25)
       : rows_(rows), socket_("bcnews-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
     folder.Write("run.sh",
                  "stty -g > stty.before\n"
-                 "sh -c 'echo $$ > pid; exec env " + environment + " \"$0\"' " + Quote(BCNEWS_BINARY) +
+                 "sh -c 'echo $$ > pid; exec env " +
+                     environment + " \"$0\"' " + Quote(BCNEWS_BINARY) +
                      " 2> stderr\n"
-                 "echo $? > status\n"
-                 "stty -g > stty.after\n"
-                 "exec sleep 600\n");
-    Run("-f /dev/null new-session -d -s t -x 80 -y " + std::to_string(rows) + " -c " + Quote(folder.path()) + " " + Quote(command));
+                     "echo $? > status\n"
+                     "stty -g > stty.after\n"
+                     "exec sleep 600\n");
+    Run("-f /dev/null new-session -d -s t -x 80 -y " + std::to_string(rows) + " -c " + Quote(folder.path()) + " " +
+        Quote(command));
     Run("set -g escape-time 0");
   }
   ~Tmux() { Run("kill-server"); }
 
-  std::string Run(const std::string& args) const {
-    return Output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
+  std::string Run(const std::string& args) const { return Output("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
   void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
   vt::Screen Capture() const {
     vt::Screen screen(80, rows_);
@@ -104,7 +103,8 @@ bool AwaitFile(const TempFolder& folder, const std::string& name) {
 
 void CopyIssue(const TempFolder& folder, const std::string& except = "") {
   for (const auto& e : fs::directory_iterator(IssueFolder()))
-    if (e.is_regular_file() && e.path().filename() != except) folder.CopyIn(e.path().string(), e.path().filename().string());
+    if (e.is_regular_file() && e.path().filename() != except)
+      folder.CopyIn(e.path().string(), e.path().filename().string());
 }
 
 // The program has ended with this status and the terminal is as it was.
@@ -204,7 +204,8 @@ TEST_F(TmuxTest, WithoutColoursTheMenuShowsInAttributesAndADumbTerminalGetsAMess
   Tmux dumb(folder, "TERM=dumb");
   ASSERT_TRUE(AwaitFile(folder, "status"));
   EXPECT_EQ(folder.Read("status"), "2\n");
-  EXPECT_EQ(folder.Read("stderr"), "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
+  EXPECT_EQ(folder.Read("stderr"),
+            "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
 }
 
 TEST_F(TmuxTest, ALocaleThatIsNotUtf8GetsTheLinesInTheTerminalsLineDrawingSet) {
@@ -233,7 +234,8 @@ TEST_F(TmuxTest, TheMenuInTheSixteenAndThe256Colours) {
     const char* environment;
     ColourDepth depth;
   };
-  for (const Depth& d : {Depth{"TERM=tmux-256color", ColourDepth::Cube256}, Depth{"TERM=screen", ColourDepth::Sixteen}}) {
+  for (const Depth& d :
+       {Depth{"TERM=tmux-256color", ColourDepth::Cube256}, Depth{"TERM=screen", ColourDepth::Sixteen}}) {
     SCOPED_TRACE(d.environment);
     Tmux tmux(folder, std::string("-u COLORTERM ") + d.environment);
     tmux.Keys("Space");
@@ -248,7 +250,9 @@ TEST_F(TmuxTest, ThePopupWindowsPageStepByStepThenCtrlCEnds) {
   TempFolder folder;
   CopyIssue(folder);
   ASSERT_EQ(RunHeadless(folder, "Space snap:menu " + Repeat("Down", 11) +
-                                    "Enter snap:w1 a snap:w2 a snap:w3 a snap:w4 a snap:back Esc").status, 0);
+                                    "Enter snap:w1 a snap:w2 a snap:w3 a snap:w4 a snap:back Esc")
+                .status,
+            0);
   Tmux tmux(folder, "COLORTERM=truecolor");
   tmux.Keys("Space");
   ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
@@ -272,7 +276,9 @@ TEST_F(TmuxTest, TheOtherTwoPagesThenATerminationOrAHangUp) {
   };
   for (const Page& p : {Page{12, "TERM", "143"}, Page{14, "HUP", "129"}}) {
     SCOPED_TRACE(p.topic);
-    ASSERT_EQ(RunHeadless(folder, "Space snap:menu " + Repeat("Down", p.topic) + "Enter snap:page a snap:back Esc").status, 0);
+    ASSERT_EQ(
+        RunHeadless(folder, "Space snap:menu " + Repeat("Down", p.topic) + "Enter snap:page a snap:back Esc").status,
+        0);
     Tmux tmux(folder, "COLORTERM=truecolor");
     tmux.Keys("Space");
     ASSERT_EQ(AwaitScreen(tmux, ReadSnapshot(folder, "menu")), "");
@@ -293,9 +299,7 @@ TEST_F(TmuxTest, CtrlZStopsWithTheTerminalGivenBackAndFgRepaintsEverything) {
   ASSERT_EQ(RunHeadless(folder, "Space snap:menu Esc").status, 0);
   Tmux tmux(folder, "bash --norc --noprofile -i", "");
   auto type = [&](const std::string& line) { tmux.Keys(Quote(line) + " Enter"); };
-  auto await = [&](const std::string& file) {
-    ASSERT_TRUE(AwaitFile(folder, file)) << tmux.Plain();
-  };
+  auto await = [&](const std::string& file) { ASSERT_TRUE(AwaitFile(folder, file)) << tmux.Plain(); };
   type("stty -g > stty.before");
   await("stty.before");
   type("COLORTERM=truecolor " + std::string(BCNEWS_BINARY));

@@ -152,21 +152,39 @@ class Screen {
     if (intermediates || (prefix && !priv)) return j + 1;  // queries and the keyboard protocol: nothing shown
     auto at = [&](size_t k, int dflt) { return k < p.size() && p[k] >= 0 ? p[k] : dflt; };
     int count = at(0, 1) > 0 ? at(0, 1) : 1;  // a count of 0 means 1
-    if (priv) {  // modes set are kept as their number, modes reset as minus their number
+    if (priv) {                               // modes set are kept as their number, modes reset as minus their number
       for (auto& m : modes_)
         if (m == at(0, 0) || m == -at(0, 0)) m = 0;
       if (final == 'h' || final == 'l') modes_.push_back(final == 'h' ? at(0, 0) : -at(0, 0));
       return j + 1;
     }
     switch (final) {
-      case 'H': row_ = Clamp(at(0, 1) - 1, height_); col_ = Clamp(at(1, 1) - 1, width_); pending_ = false; break;
-      case 'G': col_ = Clamp(at(0, 1) - 1, width_); pending_ = false; break;
-      case 'C': col_ = Clamp(col_ + count, width_); pending_ = false; break;
-      case 'B': row_ = Clamp(row_ + count, height_); pending_ = false; break;
-      case 'd': row_ = Clamp(at(0, 1) - 1, height_); pending_ = false; break;
+      case 'H':
+        row_ = Clamp(at(0, 1) - 1, height_);
+        col_ = Clamp(at(1, 1) - 1, width_);
+        pending_ = false;
+        break;
+      case 'G':
+        col_ = Clamp(at(0, 1) - 1, width_);
+        pending_ = false;
+        break;
+      case 'C':
+        col_ = Clamp(col_ + count, width_);
+        pending_ = false;
+        break;
+      case 'B':
+        row_ = Clamp(row_ + count, height_);
+        pending_ = false;
+        break;
+      case 'd':
+        row_ = Clamp(at(0, 1) - 1, height_);
+        pending_ = false;
+        break;
       case 'X': EraseCells(col_, col_ + count); break;
       case 'K': EraseCells(at(0, 0) == 0 ? col_ : 0, at(0, 0) == 1 ? col_ + 1 : width_); break;
-      case 'J': for (Cell& c : cells_) c = Cell{U' ', Colour{}, bg_, false, c.writes}; break;
+      case 'J':
+        for (Cell& c : cells_) c = Cell{U' ', Colour{}, bg_, false, c.writes};
+        break;
       case 'm': Sgr(p); break;
       case 'r':  // the scrolling region; the cursor goes home
         top_ = Clamp(at(0, 1) - 1, height_);

@@ -46,9 +46,11 @@ void ExpectShows(const vt::Screen& screen, const Frame& frame, const std::string
       if (asciiOnly && want.glyph >= 0x80) continue;
       const vt::Cell& got = screen.At(frame.top + r, frame.left + c);
       ASSERT_EQ(got.glyph, want.glyph) << what << " at " << r << "," << c;
-      ASSERT_EQ(got.bg, (vt::Colour{2, want.bg.r << 16 | want.bg.g << 8 | want.bg.b})) << what << " at " << r << "," << c;
+      ASSERT_EQ(got.bg, (vt::Colour{2, want.bg.r << 16 | want.bg.g << 8 | want.bg.b}))
+          << what << " at " << r << "," << c;
       if (want.glyph == U' ') continue;
-      ASSERT_EQ(got.fg, (vt::Colour{2, want.fg.r << 16 | want.fg.g << 8 | want.fg.b})) << what << " at " << r << "," << c;
+      ASSERT_EQ(got.fg, (vt::Colour{2, want.fg.r << 16 | want.fg.g << 8 | want.fg.b}))
+          << what << " at " << r << "," << c;
       ASSERT_EQ(got.blink, want.blink) << what << " at " << r << "," << c;
     }
   }
@@ -140,8 +142,8 @@ TEST(FrameWriter, EachChangeTakesTheShortestBytes) {
       {"text, a one-cell gap written over, a colour", ColourDepth::Sixteen, true,
        [&](Frame* f) { put(f, 0, 2, U'a'), put(f, 0, 3, U'b'), put(f, 0, 5, U'c', 14); },
        "\x1b[?2026h\x1b[1;3H\x1b[37mab \x1b[93mc\x1b[?2026l"},
-      {"a long gap moved over", ColourDepth::Sixteen, false,
-       [&](Frame* f) { put(f, 2, 1, U'a'), put(f, 2, 20, U'b'); }, "\x1b[C\x1b[37ma\x1b[21Gb"},
+      {"a long gap moved over", ColourDepth::Sixteen, false, [&](Frame* f) { put(f, 2, 1, U'a'), put(f, 2, 20, U'b'); },
+       "\x1b[C\x1b[37ma\x1b[21Gb"},
       {"a run of blanks in one background erased, then the cursor moved on", ColourDepth::Sixteen, false,
        [&](Frame* f) {
          for (int c = 2; c < 18; ++c) put(f, 0, c, U' ', 7, 1);
@@ -172,8 +174,7 @@ TEST(FrameWriter, EachChangeTakesTheShortestBytes) {
     const char* pen = c.depth == ColourDepth::Sixteen ? "\x1b[0;40m"
                       : c.depth == ColourDepth::Mono  ? "\x1b[0m"
                                                       : "\x1b[0m\x1b[48;5;16m";
-    EXPECT_EQ(Write(Frame(), blank, Depth(c.depth), &state),
-              std::string("\x1b[H") + pen + "\x1b[K\r\n\x1b[K\r\n\x1b[K")
+    EXPECT_EQ(Write(Frame(), blank, Depth(c.depth), &state), std::string("\x1b[H") + pen + "\x1b[K\r\n\x1b[K\r\n\x1b[K")
         << c.what;
     Frame next = blank;
     c.change(&next);
@@ -199,7 +200,8 @@ TEST(FrameWriter, WithoutUtf8TheLinesComeFromTheLineDrawingSetAndTheRestIsAscii)
   Frame blank;
   ClearFrame(&blank, 12, 1);
   Frame next = blank;
-  const char32_t glyphs[] = {U'\u2554', U'\u2550', U'\u2557', U'a', U'\u00e9', U'\u2500', U'\u2591', U'\u2191', U'\u20ac'};
+  const char32_t glyphs[] = {U'\u2554', U'\u2550', U'\u2557', U'a',     U'\u00e9',
+                             U'\u2500', U'\u2591', U'\u2191', U'\u20ac'};
   for (int c = 0; c < 9; ++c) next.At(0, c) = Cell{glyphs[c], kTextColours[7], kTextColours[0], false};
   TerminalAbilities a = Depth(ColourDepth::Sixteen);
   a.utf8 = false;
@@ -252,9 +254,9 @@ TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
   const Case cases[] = {
       {kTextColours[6], false, "\x1b[38;2;170;85;0m", "\x1b[38;5;130m", "\x1b[33m"},      // brown
       {kTextColours[1], true, "\x1b[48;2;0;0;170m", "\x1b[48;5;19m", "\x1b[44m"},         // blue
-      {kTextColours[8], false, "\x1b[38;2;85;85;85m", "\x1b[38;5;240m", "\x1b[90m"},     // dark grey: the grey ramp
+      {kTextColours[8], false, "\x1b[38;2;85;85;85m", "\x1b[38;5;240m", "\x1b[90m"},      // dark grey: the grey ramp
       {kTextColours[7], true, "\x1b[48;2;170;170;170m", "\x1b[48;5;248m", "\x1b[47m"},    // light grey
-      {kTextColours[12], false, "\x1b[38;2;255;85;85m", "\x1b[38;5;203m", "\x1b[91m"},   // light red
+      {kTextColours[12], false, "\x1b[38;2;255;85;85m", "\x1b[38;5;203m", "\x1b[91m"},    // light red
       {kTextColours[15], true, "\x1b[48;2;255;255;255m", "\x1b[48;5;231m", "\x1b[107m"},  // white
       {Rgb{200, 40, 30}, false, "\x1b[38;2;200;40;30m", "\x1b[38;5;160m", "\x1b[31m"},    // a picture's red
   };
@@ -262,7 +264,8 @@ TEST(FrameWriter, ColoursAsEachDepthSendsThem) {
     EXPECT_EQ(ColourSequence(ColourDepth::TrueColour, ColourCode(ColourDepth::TrueColour, c.colour), c.background),
               c.trueColour);
     EXPECT_EQ(ColourSequence(ColourDepth::Cube256, ColourCode(ColourDepth::Cube256, c.colour), c.background), c.cube);
-    EXPECT_EQ(ColourSequence(ColourDepth::Sixteen, ColourCode(ColourDepth::Sixteen, c.colour), c.background), c.sixteen);
+    EXPECT_EQ(ColourSequence(ColourDepth::Sixteen, ColourCode(ColourDepth::Sixteen, c.colour), c.background),
+              c.sixteen);
   }
 }
 
@@ -324,7 +327,8 @@ void ExpectSurroundUntouched(const vt::Screen& screen, const Frame& frame, const
         ASSERT_EQ(screen.At(r, c).glyph, U' ') << what << " at " << r << "," << c;
         ASSERT_EQ(screen.At(r, c).writes, 0) << what << " at " << r << "," << c;
         const vt::Colour black{2, 0};
-        ASSERT_TRUE(screen.At(r, c).bg == vt::Colour{} || screen.At(r, c).bg == black) << what << " at " << r << "," << c;
+        ASSERT_TRUE(screen.At(r, c).bg == vt::Colour{} || screen.At(r, c).bg == black)
+            << what << " at " << r << "," << c;
       }
 }
 
@@ -337,11 +341,11 @@ void ExpectSurroundUntouched(const vt::Screen& screen, const Frame& frame, const
 TEST(FrameWriter, RowsMovedUpOrDownAreScrolledByTheTerminal) {
   struct Case {
     const char* what;
-    int lines;             // the text's move: up > 0, down < 0
-    bool placed;           // the frame lies inside a larger terminal
-    bool erasesInPen;      // the terminal erases in the current background
-    bool scrollRegions;    // the terminal has them
-    bool scrolls;          // the bytes scroll
+    int lines;           // the text's move: up > 0, down < 0
+    bool placed;         // the frame lies inside a larger terminal
+    bool erasesInPen;    // the terminal erases in the current background
+    bool scrollRegions;  // the terminal has them
+    bool scrolls;        // the bytes scroll
   };
   const Case cases[] = {
       {"one line up", 1, false, true, true, true},

@@ -98,8 +98,8 @@ TEST(WebKeys, EveryCharacterAndNamedKeyCanBeTypedAndEveryCodeIsListedOnce) {
     if (!KeyOfChar(uint8_t(ch), &key, &modifiers)) continue;
     EXPECT_TRUE(reachable.count({key.scan, key.grey})) << "character " << ch;
   }
-  for (const char* name : {"Esc", "Enter", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End",
-                           "Ins", "Del", "Bksp", "Space", "F1", "F10", "F11", "F12"}) {
+  for (const char* name : {"Esc", "Enter", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "Ins",
+                           "Del", "Bksp", "Space", "F1", "F10", "F11", "F12"}) {
     PcKey key;
     ASSERT_TRUE(KeyOfName(name, &key)) << name;
     EXPECT_TRUE(reachable.count({key.scan, key.grey})) << name;

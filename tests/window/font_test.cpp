@@ -33,8 +33,8 @@ TEST(VgaFont, TheInstalledTrueTypeFontGivesTheVgaGlyphsInCodePageOrder) {
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(f.rows['A'][y], letterA[y]) << "row " << y;
     EXPECT_EQ(f.rows[0xC4][y], y == 7 ? 0x1FF : 0) << "row " << y;  // horizontal line, through the ninth column
-    EXPECT_EQ(f.rows[0xB3][y], 0x30) << "row " << y;                 // vertical line
-    EXPECT_EQ(f.rows[0xDB][y], 0x1FF) << "row " << y;                // full block
+    EXPECT_EQ(f.rows[0xB3][y], 0x30) << "row " << y;                // vertical line
+    EXPECT_EQ(f.rows[0xDB][y], 0x1FF) << "row " << y;               // full block
     EXPECT_EQ(f.rows[0x00][y], 0) << "row " << y;
     EXPECT_EQ(f.rows[0x20][y], 0) << "row " << y;
     EXPECT_EQ(f.rows[0xFF][y], 0) << "row " << y;
@@ -51,7 +51,9 @@ TEST(VgaFont, NineDotCellsAreDrawnAsTheNineDotFontDrawsThem) {
   VgaFont f;
   std::string error;
   ASSERT_TRUE(LoadTrueTypeFont(kVgaTrueTypePath, &f, &error)) << error;
-  const std::string text = "MTVWmvwx\xC4\xDA\xC2" "A";
+  const std::string text =
+      "MTVWmvwx\xC4\xDA\xC2"
+      "A";
   OwnLine own = RenderOwnLine(kVgaTrueTypePath, text);
   ASSERT_EQ(own.width, int(text.size()) * kCellWidth) << "the font's glyphs are nine pixels apart";
   uint8_t cells[kTextCells * 2] = {};
@@ -127,9 +129,9 @@ TEST(VgaFont, FontsThatCannotServeAreRefusedWithTheirReason) {
     bool trueType;
     const char* reason;
   } cases[] = {
-      {"missing.psf", false, "No such file"},  {"eight.psf", false, "8 rows, not 16"},
-      {"short.psf", false, "cut short"},       {"text.psf", false, "not a PSF1 console font"},
-      {"missing.ttf", true, "No such file"},   {"text.psf", true, "not a font"},
+      {"missing.psf", false, "No such file"}, {"eight.psf", false, "8 rows, not 16"},
+      {"short.psf", false, "cut short"},      {"text.psf", false, "not a PSF1 console font"},
+      {"missing.ttf", true, "No such file"},  {"text.psf", true, "not a font"},
   };
   for (const Case& c : cases) {
     VgaFont f;
@@ -170,8 +172,10 @@ TEST(VgaFont, TheGlyphTableFileGivesBackTheGlyphsAndRefusesOtherFiles) {
     const char* file;
     const char* reason;
   } cases[] = {
-      {"missing.glyphs", "No such file"}, {"short.glyphs", "another size"},
-      {"size.glyphs", "another size"},    {"psf.glyphs", "not a glyph table"},
+      {"missing.glyphs", "No such file"},
+      {"short.glyphs", "another size"},
+      {"size.glyphs", "another size"},
+      {"psf.glyphs", "not a glyph table"},
   };
   for (const Case& c : cases) {
     VgaFont h;

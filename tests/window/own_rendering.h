@@ -36,7 +36,8 @@ inline OwnLine RenderOwnLine(const char* path, const std::string& bytes) {
       line.width = advance * int(bytes.size());
       line.ink.assign(size_t(line.width) * kGlyphHeight, false);
       for (size_t i = 0; i < bytes.size(); ++i) {
-        if (FT_Load_Char(face, FT_ULong(kCp437[uint8_t(bytes[i])]), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+        if (FT_Load_Char(face, FT_ULong(kCp437[uint8_t(bytes[i])]), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+          continue;
         const FT_Bitmap& b = face->glyph->bitmap;
         for (int y = 0; y < int(b.rows); ++y)
           for (int x = 0; x < int(b.width); ++x) {

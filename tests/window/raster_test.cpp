@@ -68,8 +68,8 @@ TEST(RasterText, TheNinthColumnIsTheGlyphsOwn) {
 
 TEST(RasterText, GlyphRowsLandInTheirCellAtTheirColours) {
   VgaFont font;
-  font.rows['x'][0] = 0x100;  // top left pixel
-  font.rows['x'][15] = 0x002; // bottom right pixel of the eight
+  font.rows['x'][0] = 0x100;   // top left pixel
+  font.rows['x'][15] = 0x002;  // bottom right pixel of the eight
   Page page;
   page.Set(25, 80, 'x', 0x06);  // brown on black, the last cell
   page.Set(1, 1, 'x', 0x4F);    // white on red, the first

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/web/webkeys.h"
+#include "tests/support/reachable_keys.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(WebKeys, KeyEventsGiveTheKeystrokesOfThePcKeyboard) {
 }
 
 TEST(WebKeys, EveryCharacterAndNamedKeyCanBeTypedAndEveryCodeIsListedOnce) {
-  std::set<std::pair<int, bool>> reachable;
+  ReachableKeys reachable;
   std::set<std::string> codes;
   std::istringstream list(WebKeyCodes());
   for (std::string code; std::getline(list, code, ',');) {
@@ -92,18 +93,7 @@ TEST(WebKeys, EveryCharacterAndNamedKeyCanBeTypedAndEveryCodeIsListedOnce) {
     EXPECT_NE(k.scan, 0) << code;
     reachable.insert({k.scan, k.grey});
   }
-  for (int ch = 1; ch < 128; ++ch) {
-    PcKey key;
-    int modifiers;
-    if (!KeyOfChar(uint8_t(ch), &key, &modifiers)) continue;
-    EXPECT_TRUE(reachable.count({key.scan, key.grey})) << "character " << ch;
-  }
-  for (const char* name : {"Esc", "Enter", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "Ins",
-                           "Del", "Bksp", "Space", "F1", "F10", "F11", "F12"}) {
-    PcKey key;
-    ASSERT_TRUE(KeyOfName(name, &key)) << name;
-    EXPECT_TRUE(reachable.count({key.scan, key.grey})) << name;
-  }
+  ExpectEveryCharacterAndNamedKeyReachable(reachable);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/window/windowkeys.h"
+#include "tests/support/reachable_keys.h"
 
 namespace {
 
@@ -77,23 +78,12 @@ TEST(WindowKeys, KeyEventsGiveTheKeystrokesOfThePcKeyboard) {
 }
 
 TEST(WindowKeys, EveryCharacterAndNamedKeyCanBeTyped) {
-  std::set<std::pair<int, bool>> reachable;
+  ReachableKeys reachable;
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
     PcKey k = PcKeyOfScancode(SDL_Scancode(s));
     if (k.scan) reachable.insert({k.scan, k.grey});
   }
-  for (int ch = 1; ch < 128; ++ch) {
-    PcKey key;
-    int modifiers;
-    if (!KeyOfChar(uint8_t(ch), &key, &modifiers)) continue;
-    EXPECT_TRUE(reachable.count({key.scan, key.grey})) << "character " << ch;
-  }
-  for (const char* name : {"Esc", "Enter", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "Ins",
-                           "Del", "Bksp", "Space", "F1", "F10", "F11", "F12"}) {
-    PcKey key;
-    ASSERT_TRUE(KeyOfName(name, &key)) << name;
-    EXPECT_TRUE(reachable.count({key.scan, key.grey})) << name;
-  }
+  ExpectEveryCharacterAndNamedKeyReachable(reachable);
 }
 
 TEST(WindowKeys, AltEnterIsTheWindowsOwnKey) {

@@ -92,14 +92,7 @@ TEST_F(BlockingFile, AnArticleWhoseReadWouldWaitIsReportedAndCtrlCEndsTheProgram
   EXPECT_TRUE(WaitOutput("Path/File access error", 3000)) << "the read held the program";
   Send("\x03");
   EXPECT_EQ(WaitEnd(3000), 130) << "Ctrl+C did not end the program";
-  int fd = open(slave_.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0);
-  termios after{};
-  ASSERT_EQ(tcgetattr(fd, &after), 0);
-  close(fd);
-  EXPECT_EQ(after.c_lflag, before_.c_lflag);
-  EXPECT_EQ(after.c_iflag, before_.c_iflag);
-  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+  ExpectModesAsBefore(slave_, before_);
   EXPECT_NE(output_.rfind("\x1b[?1049l"), std::string::npos) << "the alternate screen was not left";
 }
 

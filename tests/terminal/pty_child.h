@@ -2,12 +2,15 @@
 // of its own, as the program runs in a real terminal.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -38,4 +41,19 @@ inline pid_t ForkOnPty(int columns, int rows, const std::function<void()>& body,
   }
   close(slave);
   return pid;
+}
+
+// The modes of the terminal named name, read once the child has ended, must
+// be those it had before the child started.
+inline void ExpectModesAsBefore(const std::string& name, const termios& before) {
+  int fd = open(name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(fd, &after), 0);
+  close(fd);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
 }

@@ -194,16 +194,7 @@ class PtyTest : public testing::Test {
     return -1;
   }
   void ExpectRestored() {
-    int fd = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios after{};
-    ASSERT_EQ(tcgetattr(fd, &after), 0);
-    close(fd);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_oflag, before_.c_oflag);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_cflag, before_.c_cflag);
-    EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
+    ExpectModesAsBefore(slaveName_, before_);
     EXPECT_TRUE(screen_.Mode(-1049)) << "still on the alternate screen";
     EXPECT_TRUE(screen_.Mode(25)) << "the cursor is still hidden";
     EXPECT_TRUE(screen_.Mode(-2004)) << "bracketed paste still on";

@@ -3,6 +3,10 @@
 // FFh as a no-break space. The one glyph table of the project.
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 // clang-format off
 const char32_t kCp437[256] = {
   /* 0_ */ 0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -47,4 +51,18 @@ std::string Cp437StringToUtf8(const std::string& bytes) {
   char utf8[4];
   for (char b : bytes) out.append(utf8, Cp437ToUtf8(uint8_t(b), utf8));
   return out;
+}
+
+int Cp437ByteOf(char32_t glyph) {
+  // The glyphs in code point order, each with its byte, made at the first call.
+  using Entry = std::pair<char32_t, uint8_t>;
+  static const std::array<Entry, 256> byGlyph = [] {
+    std::array<Entry, 256> t;
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = {kCp437[b], uint8_t(b)};
+    std::stable_sort(t.begin(), t.end(), [](const Entry& x, const Entry& y) { return x.first < y.first; });
+    return t;
+  }();
+  auto at = std::lower_bound(byGlyph.begin(), byGlyph.end(), glyph,
+                             [](const Entry& e, char32_t g) { return e.first < g; });
+  return at != byGlyph.end() && at->first == glyph ? at->second : -1;
 }

@@ -7,6 +7,9 @@
 
 extern const char32_t kCp437[256];  // every code point lies below U+10000
 
+// The byte whose glyph is the code point, the lowest where two share it
+// (00h and 20h, a space); -1 for a code point that is no glyph of the page.
+int Cp437ByteOf(char32_t glyph);
 // The UTF-8 bytes of a byte's glyph; returns their count (1 to 3).
 size_t Cp437ToUtf8(uint8_t byte, char out[4]);
 // The UTF-8 text of code page 437 bytes, glyph by glyph.

@@ -52,10 +52,8 @@ constexpr char kSet[16][17] = {
 char NarrowGlyph(char32_t glyph, bool* lineDrawing) {
   *lineDrawing = false;
   if (glyph >= 0x20 && glyph < 0x7F) return char(glyph);
-  for (int b = 0; b < 256; ++b) {
-    if (kCp437[b] != glyph) continue;
-    *lineDrawing = kSet[b >> 4][b & 15] == 'L';
-    return kStandIn[b >> 4][b & 15];
-  }
-  return '?';
+  int b = Cp437ByteOf(glyph);
+  if (b < 0) return '?';
+  *lineDrawing = kSet[b >> 4][b & 15] == 'L';
+  return kStandIn[b >> 4][b & 15];
 }

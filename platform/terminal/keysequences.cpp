@@ -201,13 +201,10 @@ void AppendCharacter(char32_t code, int modifiers, std::vector<InputEvent>* out)
     }
     return;
   }
-  for (int b = 0x80; b < 256; ++b) {
-    if (kCp437[b] != code) continue;
-    // A character of no key on the US keyboard: stored as Alt and the
-    // numeric pad would store it, with scan code 0.
-    out->push_back(InputEvent{InputKind::Keystroke, uint16_t(b), {}});
-    return;
-  }
+  // A character of no key on the US keyboard: stored as Alt and the numeric
+  // pad would store it, with scan code 0.
+  int b = Cp437ByteOf(code);
+  if (b >= 0x80) out->push_back(InputEvent{InputKind::Keystroke, uint16_t(b), {}});
 }
 
 void ReadCsi(const std::string& sequence, int prefixMods, std::vector<InputEvent>* out, bool* pasteStart,

@@ -2,6 +2,7 @@
 #include "platform/terminal/writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -150,7 +151,7 @@ double Contrast(Rgb a, Rgb b) {
 // Pre: fg, bg are PC colours 0..15. The glyph's colour as the terminal's own
 // sixteen show it legibly on bg: fg itself where the pair keeps its
 // contrast, else the PC colour nearest to fg's that does.
-int LegibleForeground(int fg, int bg) {
+int ChooseLegibleForeground(int fg, int bg) {
   if (Contrast(kUsualSixteen[fg], kUsualSixteen[bg]) >= kLeastContrast) return fg;
   int best = fg, bestDistance = -1;
   for (int c = 0; c < 16; ++c) {
@@ -159,6 +160,18 @@ int LegibleForeground(int fg, int bg) {
     if (bestDistance < 0 || d < bestDistance) best = c, bestDistance = d;
   }
   return best;
+}
+
+// ChooseLegibleForeground for every pair, worked out once: the writer asks
+// for each cell of every frame.
+int LegibleForeground(int fg, int bg) {
+  static const auto table = [] {
+    std::array<std::array<uint8_t, 16>, 16> t{};
+    for (int b = 0; b < 16; ++b)
+      for (int f = 0; f < 16; ++f) t[size_t(b)][size_t(f)] = uint8_t(ChooseLegibleForeground(f, b));
+    return t;
+  }();
+  return table[size_t(bg)][size_t(fg)];
 }
 
 // The SGR parameter of a sixteen-colour code.

@@ -1,6 +1,7 @@
 // Shared libraries of the system opened at their first use, not at the
-// program's start: the PNG and font libraries only snapshots and the window
-// need, so that a run in the terminal never loads them.
+// program's start: the PNG, font and compression libraries, which only
+// snapshots and the window need, so that a run in the terminal never loads
+// them.
 #pragma once
 
 #include <string>

@@ -15,26 +15,40 @@ constexpr size_t kTextMemoryBytes = 65536;  // B000:0000 to BFFF:000F
 // All the PC's state, one record for the whole run; PcReset powers it on afresh.
 struct PcState {
   HardwareProfile profile;
-  uint8_t videoMode = 3;                   // current mode: 3, 7 or 13h
-  uint16_t pageStart = 0;                  // visible page offset, bytes
-  uint8_t text[kTextMemoryBytes] = {};     // B0000h..BFFFFh: mono at 0, colour at 8000h
-  uint8_t graphics[kGraphicsBytes] = {};   // A0000h: the 256-colour screen, one byte a pixel
-  uint8_t planes[4][kGraphicsBytes] = {};  // the planar layouts' four planes
-  uint8_t palette[768] = {};               // 256 entries of r, g, b, 0..63
-  uint8_t paletteRegisters[16] = {};       // 16-colour palette registers, rgbRGB
-  uint16_t keys[kKeyQueueLength] = {};     // keyboard queue, oldest at keyHead
-  size_t keyHead = 0, keyCount = 0;        // ring buffer; keyCount <= kKeyQueueLength
-  uint32_t keyPresses = 0;                 // every key press, modifiers included
-  uint8_t crtcIndex = 0;                   // last index written to 3B4h
-  uint8_t crtcCursorLow = 0;               // register 0Fh of the mono controller
-  uint32_t statusReads = 0;                // reads of 3BAh/3DAh, drive the retrace bits
-  int64_t powerOn = 0;                     // clock time of tick 0
-  bool clockRead = false;                  // the program read the clock since its last empty poll
+  uint8_t videoMode = 3;                // current mode: 3, 7 or 13h
+  uint16_t pageStart = 0;               // visible page offset, bytes
+  uint8_t palette[768] = {};            // 256 entries of r, g, b, 0..63
+  uint8_t paletteRegisters[16] = {};    // 16-colour palette registers, rgbRGB
+  uint16_t keys[kKeyQueueLength] = {};  // keyboard queue, oldest at keyHead
+  size_t keyHead = 0, keyCount = 0;     // ring buffer; keyCount <= kKeyQueueLength
+  uint32_t keyPresses = 0;              // every key press, modifiers included
+  uint8_t crtcIndex = 0;                // last index written to 3B4h
+  uint8_t crtcCursorLow = 0;            // register 0Fh of the mono controller
+  uint32_t statusReads = 0;             // reads of 3BAh/3DAh, drive the retrace bits
+  int64_t powerOn = 0;                  // clock time of tick 0
+  bool clockRead = false;               // the program read the clock since its last empty poll
 };
 
 PcState* State() {
-  static PcState* state = new PcState();  // large: kept off the stack, lives for the run
-  return state;
+  static PcState state;
+  return &state;
+}
+
+// The display memory, apart from the rest so that it lies in memory the
+// program starts with zeroed and costs nothing until a page of it is
+// written: a session in text mode touches a few pages of the 384 KB.
+struct PcMemory {
+  uint8_t text[kTextMemoryBytes];     // B0000h..BFFFFh: mono at 0, colour at 8000h
+  uint8_t graphics[kGraphicsBytes];   // A0000h: the 256-colour screen, one byte a pixel
+  uint8_t planes[4][kGraphicsBytes];  // the planar layouts' four planes
+};
+PcMemory gMemory;
+bool gPlanesHandedOut = false;  // the planes may hold something: cleared before the next mode 13h
+
+void ClearPlanes() {
+  if (!gPlanesHandedOut) return;
+  for (auto& plane : gMemory.planes) std::memset(plane, 0, sizeof plane);
+  gPlanesHandedOut = false;
 }
 
 FrontEnd* gFrontEnd = nullptr;
@@ -74,16 +88,16 @@ void SetMode(uint8_t mode) {
   PcState& s = *State();
   if (mode == 0x13) {
     s.videoMode = 0x13;
-    std::memset(s.graphics, 0, sizeof s.graphics);
-    for (auto& plane : s.planes) std::memset(plane, 0, sizeof plane);
+    std::memset(gMemory.graphics, 0, sizeof gMemory.graphics);
+    ClearPlanes();
     std::memcpy(s.palette, kMode13Palette, sizeof s.palette);
     return;
   }
   s.videoMode = (mode == 7) ? 7 : 3;
   size_t base = s.videoMode == 7 ? 0 : 0x8000;
   for (size_t i = 0; i < 0x8000; i += 2) {  // the whole 32 KB of the mode's memory
-    s.text[base + i] = ' ';
-    s.text[base + i + 1] = 7;
+    gMemory.text[base + i] = ' ';
+    gMemory.text[base + i + 1] = 7;
   }
   s.pageStart = 0;
 }
@@ -108,7 +122,7 @@ void ScrollService(bool down, Registers& r) {
   auto run = [&](int y, size_t* bytes) -> uint8_t* {
     size_t at = base + (size_t(y) * cols + l) * 2;
     *bytes = at >= kTextMemoryBytes ? 0 : std::min(runBytes, kTextMemoryBytes - at);
-    return &s.text[std::min(at, kTextMemoryBytes - 1)];
+    return &gMemory.text[std::min(at, kTextMemoryBytes - 1)];
   };
   auto copyRow = [&](int to, int from) {
     size_t toBytes, fromBytes;
@@ -203,6 +217,13 @@ void PcReset(const HardwareProfile& profile) {
   for (int h = 0; h < 8; ++h) PcCloseFile(h + 5);
   s.~PcState();
   new (&s) PcState();
+  static bool poweredOn = false;  // before the first power-on the display memory is still as the program began
+  if (poweredOn) {
+    std::memset(gMemory.text, 0, sizeof gMemory.text);
+    std::memset(gMemory.graphics, 0, sizeof gMemory.graphics);
+  }
+  poweredOn = true;
+  ClearPlanes();
   s.profile = profile;
   s.videoMode = profile.videoMode == 7 ? 7 : 3;
   SetMode(s.videoMode);
@@ -214,29 +235,30 @@ void PcReset(const HardwareProfile& profile) {
 const HardwareProfile& PcProfile() { return State()->profile; }
 
 uint8_t PcPeek(uint16_t segment, uint16_t offset) {
-  PcState& s = *State();
   uint32_t a = Linear(segment, offset);
   if (a >= 0x400 && a < 0x500) return BiosDataByte(a - 0x400);
-  if (a >= 0xA0000 && a < 0xB0000) return s.graphics[a - 0xA0000];
-  if (a >= 0xB0000 && a < 0xC0000) return s.text[a - 0xB0000];
+  if (a >= 0xA0000 && a < 0xB0000) return gMemory.graphics[a - 0xA0000];
+  if (a >= 0xB0000 && a < 0xC0000) return gMemory.text[a - 0xB0000];
   if (a >= 0xF0000) return RomByte(a);
   return 0;
 }
 
 void PcPoke(uint16_t segment, uint16_t offset, uint8_t value) {
-  PcState& s = *State();
   uint32_t a = Linear(segment, offset);
-  if (a >= 0xA0000 && a < 0xB0000) s.graphics[a - 0xA0000] = value;
-  else if (a >= 0xB0000 && a < 0xC0000) s.text[a - 0xB0000] = value;
+  if (a >= 0xA0000 && a < 0xB0000) gMemory.graphics[a - 0xA0000] = value;
+  else if (a >= 0xB0000 && a < 0xC0000) gMemory.text[a - 0xB0000] = value;
 }
 
 uint16_t PcPeekWord(uint16_t segment, uint16_t offset) {
   return Word(PcPeek(segment, uint16_t(offset + 1)), PcPeek(segment, offset));
 }
 
-uint8_t* PcGraphicsMemory() { return State()->graphics; }
+uint8_t* PcGraphicsMemory() { return gMemory.graphics; }
 
-uint8_t* PcGraphicsPlane(int plane) { return State()->planes[(plane >= 0 && plane < 4) ? plane : 0]; }
+uint8_t* PcGraphicsPlane(int plane) {
+  gPlanesHandedOut = true;
+  return gMemory.planes[(plane >= 0 && plane < 4) ? plane : 0];
+}
 
 void PcVideoService(Registers& r) {
   PcState& s = *State();
@@ -337,11 +359,10 @@ bool PcGraphicsMode() { return State()->videoMode == 0x13; }
 uint8_t PcVideoMode() { return State()->videoMode; }
 
 void PcCopyTextPage(uint8_t cells[kTextCells * 2]) {
-  PcState& s = *State();
   size_t base = VisiblePageBase();
   for (size_t i = 0; i < size_t(kTextCells) * 2; ++i) {
     size_t at = base + i;
-    cells[i] = at < kTextMemoryBytes ? s.text[at] : 0;
+    cells[i] = at < kTextMemoryBytes ? gMemory.text[at] : 0;
   }
 }
 

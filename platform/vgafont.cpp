@@ -10,11 +10,12 @@
 #if BCNEWS_HAVE_FREETYPE
 #include <ft2build.h>
 #include FT_FREETYPE_H
-
-#include "platform/latelib.h"
 #endif
 #if BCNEWS_HAVE_ZLIB
 #include <zlib.h>
+#endif
+#if BCNEWS_HAVE_FREETYPE || BCNEWS_HAVE_ZLIB
+#include "platform/latelib.h"
 #endif
 
 namespace {
@@ -113,20 +114,38 @@ constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
 constexpr size_t kPsf1Header = 4;
 constexpr size_t kMostFontBytes = 1 << 20;  // no console font comes near a megabyte
 
+#if BCNEWS_HAVE_ZLIB
+// The compression library's three calls, opened at the first font read: only
+// the window and the pictures read fonts.
+struct GzCalls {
+  decltype(&gzopen) open = nullptr;
+  decltype(&gzread) read = nullptr;
+  decltype(&gzclose) close = nullptr;
+};
+
+bool BindGz(GzCalls* calls, std::string* error) {
+  static LateLibrary library{BCNEWS_ZLIB_LIBRARY, false, nullptr, ""};
+  return LateBind(&library, "gzopen", &calls->open, error) && LateBind(&library, "gzread", &calls->read, error) &&
+         LateBind(&library, "gzclose", &calls->close, error);
+}
+#endif
+
 bool ReadFontFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
   uint8_t chunk[16384];
 #if BCNEWS_HAVE_ZLIB
+  GzCalls gz;
+  if (!BindGz(&gz, why)) return false;
   errno = 0;
-  gzFile f = gzopen(path.c_str(), "rb");  // reads a plain file as it is
+  gzFile f = gz.open(path.c_str(), "rb");  // reads a plain file as it is
   if (!f) {
     *why = std::strerror(errno ? errno : ENOENT);
     return false;
   }
   int got;
-  while ((got = gzread(f, chunk, sizeof chunk)) > 0 && bytes->size() <= kMostFontBytes)
+  while ((got = gz.read(f, chunk, sizeof chunk)) > 0 && bytes->size() <= kMostFontBytes)
     bytes->insert(bytes->end(), chunk, chunk + got);
   bool ok = got >= 0;
-  gzclose(f);
+  gz.close(f);
   if (!ok) *why = "is damaged (cannot be decompressed)";
 #else
   FILE* f = std::fopen(path.c_str(), "rb");

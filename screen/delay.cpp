@@ -7,7 +7,6 @@
 #include "screen/delay.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/pc.h"
@@ -32,6 +31,10 @@ uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
 constexpr int64_t kLatenessOutlier = 500'000;  // nanoseconds; later than this is not a wake-up's lateness
 int64_t lateness = 0;                          // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
 
+// Pre: x >= 0. x to the nearest whole number, halves up (as the maths
+// library's rounding does for such values, without needing it).
+int64_t Nearest(double x) { return int64_t(x + 0.5); }
+
 }  // namespace
 
 void Calibrate() {
@@ -41,7 +44,7 @@ void Calibrate() {
   // start of the tick after the one now kept.
   uint32_t kept = PcTicks();
   PcSleepUntil(PcTickStart(kept + 1));
-  roundsPerTick = uint32_t(std::lround(1e9 / kTicksPerSecond / kNanosecondsPerRound));
+  roundsPerTick = uint32_t(Nearest(1e9 / kTicksPerSecond / kNanosecondsPerRound));
 }
 
 uint32_t RoundsPerTick() { return roundsPerTick; }
@@ -56,7 +59,7 @@ void Delay(uint16_t count) {
   PcTrace("delay " + std::to_string(count));
   if (roundsPerTick == 0) Calibrate();
   int64_t start = PcNow();
-  int64_t length = std::llround(count * kNanosecondsPerUnit);
+  int64_t length = Nearest(count * kNanosecondsPerUnit);
   int64_t aim = start + length - std::min(lateness, length / 8);
   PcSleepUntil(aim);
   int64_t late = PcNow() - aim;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/terminal/charset.h"
@@ -125,26 +124,21 @@ void MoveTo(int row, int col, const Frame& frame, WriterState* s, std::string* o
   s->doubtful = false;
 }
 
-// The sixteen colours as xterm shows them unless told otherwise, in the PC's
-// order: what a terminal whose palette was not set most likely shows.
-constexpr Rgb kUsualSixteen[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xEE}, {0x00, 0xCD, 0x00}, {0x00, 0xCD, 0xCD},
-    {0xCD, 0x00, 0x00}, {0xCD, 0x00, 0xCD}, {0xCD, 0xCD, 0x00}, {0xE5, 0xE5, 0xE5},
-    {0x7F, 0x7F, 0x7F}, {0x5C, 0x5C, 0xFF}, {0x00, 0xFF, 0x00}, {0x00, 0xFF, 0xFF},
-    {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
-};
 constexpr double kLeastContrast = 2.0;  // between a glyph's colour and its background
 
-double Luminance(Rgb c) {
-  auto linear = [](int v) {
-    double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
+// The sixteen colours as xterm shows them unless told otherwise, in the PC's
+// order: what a terminal whose palette was not set most likely shows. Each as
+// its relative luminance (sRGB, 0 black to 1 white), worked out here from
+// its red, green and blue so that the program needs no maths library:
+//   000000 0000EE 00CD00 00CDCD CD0000 CD00CD CDCD00 E5E5E5
+//   7F7F7F 5C5CFF 00FF00 00FFFF FF0000 FF00FF FFFF00 FFFFFF
+constexpr double kUsualLuminance[16] = {
+    0.0,       0.0617305, 0.4366264, 0.4807042, 0.1297914, 0.1738691, 0.5664178, 0.7835378,
+    0.2122308, 0.1714960, 0.7152,    0.7874,    0.2126,    0.2848,    0.9278,    1.0,
+};
 
-double Contrast(Rgb a, Rgb b) {
-  double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
+double Contrast(int a, int b) {
+  double x = kUsualLuminance[a] + 0.05, y = kUsualLuminance[b] + 0.05;
   return x > y ? x / y : y / x;
 }
 
@@ -152,10 +146,10 @@ double Contrast(Rgb a, Rgb b) {
 // sixteen show it legibly on bg: fg itself where the pair keeps its
 // contrast, else the PC colour nearest to fg's that does.
 int ChooseLegibleForeground(int fg, int bg) {
-  if (Contrast(kUsualSixteen[fg], kUsualSixteen[bg]) >= kLeastContrast) return fg;
+  if (Contrast(fg, bg) >= kLeastContrast) return fg;
   int best = fg, bestDistance = -1;
   for (int c = 0; c < 16; ++c) {
-    if (Contrast(kUsualSixteen[c], kUsualSixteen[bg]) < kLeastContrast) continue;
+    if (Contrast(c, bg) < kLeastContrast) continue;
     int d = Distance(kTextColours[fg], kTextColours[c].r, kTextColours[c].g, kTextColours[c].b);
     if (bestDistance < 0 || d < bestDistance) best = c, bestDistance = d;
   }

@@ -1,5 +1,5 @@
-// The PNG and font libraries are loaded only when a picture is made, and the
-// archive library only for an archive: a run on a folder that writes no
+// The PNG, font and compression libraries are loaded only when a picture is
+// made, and the archive library only for an archive: a run on a folder that writes no
 // snapshot never loads them (the dynamic loader's own report
 // of what it loads, which the system's C library gives under LD_DEBUG).
 #include <gtest/gtest.h>
@@ -30,9 +30,15 @@ std::string LoadedBy(const TempFolder& folder, const std::string& keys, const st
 TEST(Libraries, PngFontAndArchiveLibrariesAreLoadedOnlyWhenNeeded) {
   TempFolder plain;
   std::string loaded = LoadedBy(plain, "x Enter PgDn Esc Esc", "");
-  if (loaded.find("libstdc++") == std::string::npos) GTEST_SKIP() << "the C library reports no loading here";
+  if (loaded.find("libc.so") == std::string::npos) GTEST_SKIP() << "the C library reports no loading here";
   EXPECT_EQ(loaded.find("libpng"), std::string::npos) << loaded;
   EXPECT_EQ(loaded.find("libfreetype"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libz.so"), std::string::npos) << loaded;
+#if BCNEWS_PRIVATE_LIBSTDCXX
+  // The C++ library is the program's own and nothing calls the maths library.
+  EXPECT_EQ(loaded.find("libstdc++"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libm.so"), std::string::npos) << loaded;
+#endif
   EXPECT_EQ(loaded.find("libarchive"), std::string::npos) << loaded;  // the issue is a folder
 #if BCNEWS_HAVE_PNG && BCNEWS_HAVE_FREETYPE
   TempFolder snapped;

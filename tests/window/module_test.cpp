@@ -129,6 +129,10 @@ TEST(WindowModule, ClosingTheWindowEndsTheProgramWithStatusZero) {
   if (child == 0) {
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
+    // Under the leak checker the program's own leaks are not this test's
+    // concern, and the display libraries that a real X display brings in
+    // (its message bus, its drivers) keep blocks to the end of the program.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     setenv("DISPLAY", server.name().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");

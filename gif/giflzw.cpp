@@ -24,11 +24,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "gif/gif.h"
 #include "gif/gifreader.h"
 #include "gif/gifrows.h"
+#include "platform/pc.h"
 
 namespace gif {
 
@@ -153,24 +155,30 @@ struct Bits {
   unsigned pending;  // how many of them: 0..63; the bits above them are the next data bytes or 0
 };
 
-// The end of decoding: the end code, the window's bottom, or a failure.
-// linePos is nullptr when the row advance ended it (the line position is
-// then the line start).
-int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos, int result) {
+// The end of decoding, either way: the end code, the window's bottom, or a
+// failure. The caller has set the line position.
+int FinishBits(GifCall& g, unsigned nextFree, const Bits& b, int result) {
   GifState& s = *g.state;
   s.nextFreeCode = uint16_t(nextFree);
+  // The pending bits are the high bits of the last byte taken, the carry
+  // byte, and of the whole bytes taken before it.
+  s.pendingBits = uint8_t(b.pending % 8);
+  *g.carry = uint8_t(b.pending >= 8 ? b.bits >> (b.pending - 8) : b.bits << (8 - b.pending));
+  if (result == kImageDataEnded) return ImageComplete(g) ? 0 : kGifDataEnded;
+  return result == kRowsEnded ? 0 : result;
+}
+
+// The end of decoding into the line. linePos is nullptr when the row
+// advance ended it (the line position is then the line start).
+int Finish(GifCall& g, unsigned nextFree, const Bits& b, const uint8_t* linePos, int result) {
+  GifState& s = *g.state;
   if (nextFree < unsigned(kMaxCodes)) {
     // The entry begun for the next free code names the previous code.
     s.previousCode = Entry(g.prefix, nextFree);
     s.firstPixel = uint16_t(Entry(g.suffix, nextFree) & 0xFF);
   }
-  // The pending bits are the high bits of the last byte taken, the carry
-  // byte, and of the whole bytes taken before it.
-  s.pendingBits = uint8_t(b.pending % 8);
-  *g.carry = uint8_t(b.pending >= 8 ? b.bits >> (b.pending - 8) : b.bits << (8 - b.pending));
   if (linePos) s.linePosition = uint16_t(linePos - g.line);
-  if (result == kImageDataEnded) return ImageComplete(g) ? 0 : kGifDataEnded;
-  return result == kRowsEnded ? 0 : result;
+  return FinishBits(g, nextFree, b, result);
 }
 
 // The fast path's share of the decoder's state, handed in and back.
@@ -251,6 +259,362 @@ struct Fast {
   return leftOver;
 }
 
+// Reading a code outside the fast paths: whole bytes placed above the
+// pending bits. While the sub-block holds eight more bytes, eight are loaded
+// at once and as many whole ones taken as fit (the rest are loaded again, to
+// the same bits, next time); else they are taken one by one, the sub-block
+// count tested per byte and the next sub-block begun when it runs out.
+// Returns 0 or what ended the image data.
+inline int ReadCode(GifCall& g, SubBlock& block, Bits& b, const uint8_t*& at, unsigned& left, unsigned width,
+                    unsigned* code) {
+  if (left >= 8) {
+    b.bits |= Load64(at) << b.pending;
+    unsigned taken = (63 - b.pending) >> 3;
+    at += taken;
+    left -= taken;
+    b.pending += taken * 8;
+  } else {
+    while (b.pending < width) {
+      if (left == 0) {
+        block.left = 0;
+        int result = NextSubBlock(g, &block);
+        if (result != 0) return result;
+        at = block.at;
+        left = block.left;
+      }
+      b.bits |= uint64_t(*at++) << b.pending;
+      b.pending += 8;
+      --left;
+    }
+  }
+  *code = unsigned(b.bits) & ((1u << width) - 1);
+  b.bits >>= width;
+  b.pending -= width;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding in place: the screen memory as the decoded image.
+//
+// When the image is in order, one byte per pixel, and each of its columns
+// lands in the window and in the screen memory on every row down to the
+// window's bottom, its rows lie in the screen memory as they are decoded:
+// row r at the image's top-left pixel + r * pitch, one after another when
+// the pitch is the image's width. Every pixel there is written once and then
+// kept, so a string can be copied whole from where it was written before,
+// in place of following its prefix links one pixel at a time. The entry
+// made when a code is decoded is the previous code's string, just written,
+// and the first pixel after it: the bytes from where the previous string
+// begins, one more than it. A code equal to the next free code (the previous
+// string and its own first pixel) finds that entry already made, its last
+// pixel not yet written: it is copied from the string's first.
+//
+// The table's entries, 32 bits each over the suffix and prefix regions:
+//   bits 0..15   where the string begins, counted from the image's top-left
+//                pixel (gaps between rows included)
+//   bits 16..30  its length; 0 for the clear and end codes and for a root
+//                code not yet written: a root's entry names its first pixel
+//                once one is written
+//   bit 31       the string runs across a row's end in the screen memory,
+//                where rows have a gap between them
+//
+// The row being decoded is saved in the line buffer when it is entered; a
+// row that is not full when decoding ends (at the end code, the data's end
+// or a failure) gets its bytes back, as if it had never been placed. So
+// nothing is ever written outside the image's rows and columns, not even for
+// a moment: the copy in blocks of 16 bytes, which writes past a string's
+// end, is taken only where the blocks end inside the row.
+//
+// Invariant: between codes the write position lies inside a row that has
+// been saved: a row is left as soon as it is full.
+constexpr uint32_t kCrossesRows = 0x8000;  // in an entry's length half: bit 31
+constexpr uint32_t kLengthMask = 0x7FFF;
+constexpr size_t kBlock = 16;  // bytes a string is copied by on the fast path
+
+inline uint32_t PlaceEntry(const uint8_t* table, unsigned code) {
+  uint32_t v;
+  std::memcpy(&v, table + 4 * code, 4);
+  return v;
+}
+inline void SetPlaceEntry(uint8_t* table, unsigned code, size_t from, uint32_t length) {
+  uint32_t v = uint32_t(from) | length << 16;
+  std::memcpy(table + 4 * code, &v, 4);
+}
+
+// The decoded image in the screen memory and the write position.
+struct Image {
+  uint8_t* origin;       // the image's top-left pixel
+  uint8_t* rowStart;     // the current row's first pixel
+  uint8_t* rowEnd;       // just after its last
+  uint8_t* at;           // where the next pixel goes
+  size_t width;          // the image's
+  size_t pitch;          // from one row to the next: the width or more
+  uint32_t crossesRows;  // kCrossesRows when the pitch exceeds the width, else 0
+};
+
+// Whether the image can be decoded in place (see above).
+bool DecodesInPlace(const GifState& s) {
+  if (s.rowWriter != kBytes || s.interlaced) return false;
+  const long x = long(s.lineStart) + s.xOffset, y = long(s.imageTop) + s.yOffset, width = s.imageWidth;
+  if (x < s.windowX1 || x + width - 1 > s.windowX2) return false;
+  if (y < s.windowY1 || y > s.windowY2 || long(s.rowPitch) < width) return false;
+  return long(s.screenBase) + long(s.windowY2) * long(s.rowPitch) + x + width <= kScreenBytes;
+}
+
+void SaveRow(GifCall& g, const Image& im) { std::memcpy(g.line + g.state->lineStart, im.rowStart, im.width); }
+
+// Pre: the row is full. Moves to the next row and saves it; false when the
+// row advance ends decoding.
+bool NextImageRow(GifCall& g, Image& im) {
+  if (!AdvanceRow(g)) return false;
+  im.rowStart += im.pitch;
+  im.rowEnd += im.pitch;
+  im.at = im.rowStart;
+  SaveRow(g, im);
+  return true;
+}
+
+// One pixel; false when the row advance ends decoding.
+inline bool PutImagePixel(GifCall& g, Image& im, uint8_t pixel) {
+  *im.at++ = pixel;
+  return im.at < im.rowEnd || NextImageRow(g, im);
+}
+
+// The general way of writing a string: count pixels copied from the image
+// at from, split at the rows' ends where they are written, and where they
+// are read when the string crosses one there; with repeatFirst the last is
+// the first pixel once more. The bytes read all lie before the write
+// position. False when the row advance ends decoding.
+bool PutImageString(GifCall& g, Image& im, const uint8_t* from, size_t count, bool repeatFirst, bool crossesRows) {
+  const uint8_t first = *from;
+  size_t copied = count - (repeatFirst ? 1 : 0);
+  size_t fromRoom = SIZE_MAX;
+  if (crossesRows) fromRoom = im.width - uint32_t(from - im.origin) % uint32_t(im.pitch);
+  while (copied > 0) {
+    size_t n = std::min({copied, fromRoom, size_t(im.rowEnd - im.at)});
+    std::memcpy(im.at, from, n);
+    im.at += n;
+    from += n;
+    copied -= n;
+    fromRoom -= n;
+    if (fromRoom == 0) {
+      from += im.pitch - im.width;
+      fromRoom = im.width;
+    }
+    if (im.at == im.rowEnd && !NextImageRow(g, im)) return false;
+  }
+  return !repeatFirst || PutImagePixel(g, im, first);
+}
+
+// The bytes of n, through a local: a read may overlap what the copy wrote
+// just before, past the string's end.
+template <size_t n>
+inline void CopyBlock(uint8_t* to, const uint8_t* from) {
+  uint8_t block[n];
+  std::memcpy(block, from, n);
+  std::memcpy(to, block, n);
+}
+
+// Pre: count >= 1. The string's count pixels from from to to, in blocks of
+// 16 bytes, the last block's bytes past the string's end written too.
+inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t count) {
+  for (size_t i = 0; i < count; i += kBlock) CopyBlock<kBlock>(to + i, from + i);
+}
+
+// Pre: count >= 1. The same, writing no byte past the string's end: two
+// blocks that overlap for the string's last bytes.
+inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
+  if (count >= 16) {
+    for (size_t i = 0; i + 16 < count; i += 16) CopyBlock<16>(to + i, from + i);
+    CopyBlock<16>(to + count - 16, from + count - 16);
+  } else if (count >= 8) {
+    CopyBlock<8>(to, from);
+    CopyBlock<8>(to + count - 8, from + count - 8);
+  } else if (count >= 4) {
+    CopyBlock<4>(to, from);
+    CopyBlock<4>(to + count - 4, from + count - 4);
+  } else if (count >= 2) {
+    CopyBlock<2>(to, from);
+    CopyBlock<2>(to + count - 2, from + count - 2);
+  } else {
+    to[0] = from[0];
+  }
+}
+
+// The in-place fast path's share of the decoder's state, handed in and back.
+struct Placing {
+  uint64_t bits;      // the bit reader's pending bits, lowest first
+  unsigned pending;   // how many of them
+  const uint8_t* at;  // next data byte of the current sub-block
+  unsigned left;      // its data bytes not yet taken
+  unsigned width;     // 3..12: bits per code
+  unsigned nextFree;  // firstFree..4096
+  uint8_t* out;       // where the next pixel goes
+  unsigned previous;  // the code decoded last
+  unsigned code;      // on return with true: the code read and left for the general path
+};
+
+// The in-place code loop's fast path, like FastCodes: it decodes codes for
+// as long as the sub-block holds eight more bytes and each code's string is
+// known and ends inside the row, short of its end; copied in blocks of 16
+// bytes where they end inside the row too. Returns true when it read a code that it leaves to the general path
+// (a clear, end or bad code, a root not yet written, a string that reaches
+// the row's end), false when it stopped before reading one.
+[[gnu::noinline]] bool PlaceCodes(Placing& f, uint8_t* table, uint8_t* const origin, const uint8_t* rowEnd) {
+  uint64_t bits = f.bits;
+  unsigned pending = f.pending;
+  const uint8_t* at = f.at;
+  if (f.left < 8) return false;
+  const uint8_t* const lastLoad = f.at + f.left - 8;
+  unsigned width = f.width, nextFree = f.nextFree, previous = f.previous;
+  uint8_t* out = f.out;
+  bool leftOver = false;
+  unsigned code = 0;
+  while (at <= lastLoad) {
+    bits |= Load64(at) << pending;
+    unsigned taken = (63 - pending) >> 3;
+    at += taken;
+    pending += taken * 8;
+    code = unsigned(bits) & ((1u << width) - 1);
+    bits >>= width;
+    pending -= width;
+    if (code > nextFree) {
+      leftOver = true;
+      break;
+    }
+    const uint32_t e = PlaceEntry(table, code);
+    const size_t length = e >> 16;  // with bit 31: longer than any row
+    const uint8_t* const from = origin + (e & 0xFFFF);
+    // The room is at least 1 (the invariant); a length of 0 fails both tests.
+    const size_t room = size_t(rowEnd - out);
+    if (length - 1 < ((room - 1) & ~(kBlock - 1))) {
+      CopyBlocks(out, from, length);  // the blocks end before the row's end
+    } else if (length - 1 < room - 1) {
+      CopyExactly(out, from, length);  // the string ends before the row's end
+    } else {
+      leftOver = true;
+      break;
+    }
+    if (code == nextFree) out[length - 1] = from[0];
+    if (nextFree < unsigned(kMaxCodes)) {
+      ++nextFree;
+      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      if (nextFree < unsigned(kMaxCodes)) SetPlaceEntry(table, nextFree, size_t(out - origin), uint32_t(length + 1));
+    }
+    out += length;
+    previous = code;
+  }
+  f = Placing{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, out, previous, code};
+  return leftOver;
+}
+
+// Pre: the image decodes in place, the first sub-block is begun.
+int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
+  GifState& s = *g.state;
+  const unsigned endCode = clearCode + 1, firstFree = clearCode + 2;
+  static_assert(kPrefixAt == kSuffixAt + kSuffixBytes && kMaxCodes * 4 <= kSuffixBytes + kPrefixBytes,
+                "the entries fill the suffix and prefix tables");
+  uint8_t* const table = g.suffix;
+  for (unsigned code = 0; code < firstFree; ++code) SetPlaceEntry(table, code, 0, 0);
+
+  Image im;
+  const long x = long(s.lineStart) + s.xOffset, y = long(s.imageTop) + s.yOffset;
+  im.origin = PcGraphicsMemory() + s.screenBase + y * long(s.rowPitch) + x;
+  im.rowStart = im.at = im.origin;
+  im.width = s.imageWidth;
+  im.rowEnd = im.rowStart + im.width;
+  im.pitch = s.rowPitch;
+  im.crossesRows = im.pitch > im.width ? kCrossesRows : 0;
+  SaveRow(g, im);
+
+  Bits b = {0, 0};
+  const uint8_t* at = block.at;
+  unsigned left = block.left;
+  unsigned width = s.startWidth;
+  unsigned nextFree = firstFree;
+  unsigned previous = 0;  // the code decoded last
+  bool afresh = true;
+
+  // The end: a row not full is put back as it was.
+  auto finish = [&](int result) {
+    if (nextFree < unsigned(kMaxCodes)) {
+      s.previousCode = uint16_t(previous);
+      s.firstPixel = im.origin[PlaceEntry(table, nextFree) & 0xFFFF];
+    }
+    if (result != kRowsEnded) {
+      std::memcpy(im.rowStart, g.line + s.lineStart, im.width);
+      s.linePosition = uint16_t(s.lineStart + (im.at - im.rowStart));
+    }
+    return FinishBits(g, nextFree, b, result);
+  };
+
+  for (;;) {
+    unsigned code = 0;
+    bool haveCode = false;
+    if (!afresh) {
+      Placing f = {b.bits, b.pending, at, left, width, nextFree, im.at, previous, 0};
+      haveCode = PlaceCodes(f, table, im.origin, im.rowEnd);
+      b = Bits{f.bits, f.pending};
+      at = f.at;
+      left = f.left;
+      width = f.width;
+      nextFree = f.nextFree;
+      im.at = f.out;
+      previous = f.previous;
+      code = f.code;
+    }
+    if (!haveCode) {
+      int result = ReadCode(g, block, b, at, left, width, &code);
+      if (result != 0) return finish(result);
+    }
+
+    uint8_t* const start = im.at;
+    const uint8_t* const startRowEnd = im.rowEnd;
+    if (afresh) {
+      // As in DecodeImageData: clear codes in a row, the end code, or a root.
+      if (code == endCode) return finish(0);
+      if (code == clearCode) continue;
+      if (code >= firstFree) return finish(kGifBadData);
+      afresh = false;
+      previous = code;
+      SetPlaceEntry(table, code, size_t(start - im.origin), 1);
+      SetPlaceEntry(table, nextFree, size_t(start - im.origin), 2 | (start + 1 >= startRowEnd ? im.crossesRows : 0));
+      if (!PutImagePixel(g, im, uint8_t(code))) return finish(kRowsEnded);
+      continue;
+    }
+
+    if (code > nextFree || code - clearCode < 2u) {
+      if (code > nextFree) return finish(kGifBadData);
+      if (code == endCode) return finish(0);
+      width = s.startWidth;  // the clear code
+      nextFree = firstFree;
+      afresh = true;
+      continue;
+    }
+
+    const uint32_t e = PlaceEntry(table, code);
+    size_t length = e >> 16 & kLengthMask;
+    bool more;
+    if (length == 0) {
+      // A root code's first pixel in the image.
+      length = 1;
+      SetPlaceEntry(table, code, size_t(start - im.origin), 1);
+      more = PutImagePixel(g, im, uint8_t(code));
+    } else {
+      more = PutImageString(g, im, im.origin + (e & 0xFFFF), length, code == nextFree, e >> 31);
+    }
+    if (!more) return finish(kRowsEnded);
+    previous = code;
+    if (nextFree < unsigned(kMaxCodes)) {
+      ++nextFree;
+      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      if (nextFree < unsigned(kMaxCodes))
+        SetPlaceEntry(table, nextFree, size_t(start - im.origin),
+                      uint32_t(length + 1) | (start + length >= startRowEnd ? im.crossesRows : 0));
+    }
+  }
+}
+
 }  // namespace
 
 int DecodeImageData(GifCall& g) {
@@ -277,6 +641,7 @@ int DecodeImageData(GifCall& g) {
   result = TakeByte(g, &lengthByte);
   if (result == 0) result = BeginSubBlock(g, lengthByte, &block);
   if (result != 0) return result;
+  if (DecodesInPlace(s)) return DecodeInPlace(g, block, clearCode);
 
   // The prefix table follows the suffix table, so one pointer reaches both.
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");

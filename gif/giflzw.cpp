@@ -301,22 +301,26 @@ inline int ReadCode(GifCall& g, SubBlock& block, Bits& b, const uint8_t*& at, un
 // window's bottom, its rows lie in the screen memory as they are decoded:
 // row r at the image's top-left pixel + r * pitch, one after another when
 // the pitch is the image's width. Every pixel there is written once and then
-// kept, so a string can be copied whole from where it was written before,
+// kept, so a long string is copied whole from where it was written before,
 // in place of following its prefix links one pixel at a time. The entry
 // made when a code is decoded is the previous code's string, just written,
-// and the first pixel after it: the bytes from where the previous string
-// begins, one more than it. A code equal to the next free code (the previous
-// string and its own first pixel) finds that entry already made, its last
-// pixel not yet written: it is copied from the string's first.
+// and the first pixel of this one: it begins where the previous string
+// began and is one pixel longer.
 //
-// The table's entries, 32 bits each over the suffix and prefix regions:
-//   bits 0..15   where the string begins, counted from the image's top-left
-//                pixel (gaps between rows included)
-//   bits 16..30  its length; 0 for the clear and end codes and for a root
-//                code not yet written: a root's entry names its first pixel
-//                once one is written
-//   bit 31       the string runs across a row's end in the screen memory,
-//                where rows have a gap between them
+// Each code has an entry of 32 bits in the suffix and prefix regions and
+// its last pixel in the stack region:
+//   bits 0..15   a string of three pixels or more: where it begins, counted
+//                from the image's top-left pixel (gaps between rows
+//                included); one of one or two pixels: its first pixel
+//   bits 16..30  its length; 0 for the clear and end codes
+//   bit 31       the string's pixels but the last run across a row's end in
+//                the screen memory, where rows have a gap between them
+// The last pixel is kept as the suffix table keeps it (see SuffixEntry): the
+// entry made for the next free code takes the previous string's first pixel
+// for now, and the next code's first pixel completes it. So a string is its
+// pixels from where it begins but the last, and then the last from the
+// table; a code equal to the next free code (the previous string and its own
+// first pixel) finds both already right.
 //
 // The row being decoded is saved in the line buffer when it is entered; a
 // row that is not full when decoding ends (at the end code, the data's end
@@ -329,15 +333,19 @@ inline int ReadCode(GifCall& g, SubBlock& block, Bits& b, const uint8_t*& at, un
 // been saved: a row is left as soon as it is full.
 constexpr uint32_t kCrossesRows = 0x8000;  // in an entry's length half: bit 31
 constexpr uint32_t kLengthMask = 0x7FFF;
-constexpr size_t kBlock = 16;  // bytes a string is copied by on the fast path
+constexpr size_t kBlock = 16;                            // bytes a string is copied by on the fast path
+constexpr size_t kLastPixelsAt = size_t(kMaxCodes) * 4;  // from the suffix table's start
+static_assert(kPrefixAt == kSuffixAt + kSuffixBytes && kStackAt == kPrefixAt + kPrefixBytes &&
+                  kLastPixelsAt + kMaxCodes <= kSuffixBytes + kPrefixBytes + kStackBytes,
+              "the entries and the last pixels fill the suffix, prefix and stack regions");
 
 inline uint32_t PlaceEntry(const uint8_t* table, unsigned code) {
   uint32_t v;
   std::memcpy(&v, table + 4 * code, 4);
   return v;
 }
-inline void SetPlaceEntry(uint8_t* table, unsigned code, size_t from, uint32_t length) {
-  uint32_t v = uint32_t(from) | length << 16;
+inline void SetPlaceEntry(uint8_t* table, unsigned code, size_t where, uint32_t length) {
+  uint32_t v = uint32_t(where) | length << 16;
   std::memcpy(table + 4 * code, &v, 4);
 }
 
@@ -380,22 +388,20 @@ inline bool PutImagePixel(GifCall& g, Image& im, uint8_t pixel) {
   return im.at < im.rowEnd || NextImageRow(g, im);
 }
 
-// The general way of writing a string: count pixels copied from the image
-// at from, split at the rows' ends where they are written, and where they
-// are read when the string crosses one there; with repeatFirst the last is
-// the first pixel once more. The bytes read all lie before the write
-// position. False when the row advance ends decoding.
-bool PutImageString(GifCall& g, Image& im, const uint8_t* from, size_t count, bool repeatFirst, bool crossesRows) {
-  const uint8_t first = *from;
-  size_t copied = count - (repeatFirst ? 1 : 0);
+// The general way of writing a string's pixels but the last: count pixels
+// copied from the image at from, split at the rows' ends where they are
+// written, and where they are read when crossesRows says that they cross
+// one there. The bytes read all lie before the write position. False when
+// the row advance ends decoding.
+bool PutImageBytes(GifCall& g, Image& im, const uint8_t* from, size_t count, bool crossesRows) {
   size_t fromRoom = SIZE_MAX;
   if (crossesRows) fromRoom = im.width - uint32_t(from - im.origin) % uint32_t(im.pitch);
-  while (copied > 0) {
-    size_t n = std::min({copied, fromRoom, size_t(im.rowEnd - im.at)});
+  while (count > 0) {
+    size_t n = std::min({count, fromRoom, size_t(im.rowEnd - im.at)});
     std::memcpy(im.at, from, n);
     im.at += n;
     from += n;
-    copied -= n;
+    count -= n;
     fromRoom -= n;
     if (fromRoom == 0) {
       from += im.pitch - im.width;
@@ -403,7 +409,7 @@ bool PutImageString(GifCall& g, Image& im, const uint8_t* from, size_t count, bo
     }
     if (im.at == im.rowEnd && !NextImageRow(g, im)) return false;
   }
-  return !repeatFirst || PutImagePixel(g, im, first);
+  return true;
 }
 
 // The bytes of n, through a local: a read may overlap what the copy wrote
@@ -415,14 +421,14 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from) {
   std::memcpy(to, block, n);
 }
 
-// Pre: count >= 1. The string's count pixels from from to to, in blocks of
-// 16 bytes, the last block's bytes past the string's end written too.
+// Pre: count >= 1. count bytes from from to to, in blocks of 16 bytes, the
+// last block's bytes past the count written too.
 inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t count) {
   for (size_t i = 0; i < count; i += kBlock) CopyBlock<kBlock>(to + i, from + i);
 }
 
-// Pre: count >= 1. The same, writing no byte past the string's end: two
-// blocks that overlap for the string's last bytes.
+// Pre: count >= 2. The same, writing no byte past the count: two blocks
+// that overlap for the last bytes.
 inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
   if (count >= 16) {
     for (size_t i = 0; i + 16 < count; i += 16) CopyBlock<16>(to + i, from + i);
@@ -433,11 +439,9 @@ inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
   } else if (count >= 4) {
     CopyBlock<4>(to, from);
     CopyBlock<4>(to + count - 4, from + count - 4);
-  } else if (count >= 2) {
+  } else {
     CopyBlock<2>(to, from);
     CopyBlock<2>(to + count - 2, from + count - 2);
-  } else {
-    to[0] = from[0];
   }
 }
 
@@ -455,12 +459,14 @@ struct Placing {
 };
 
 // The in-place code loop's fast path, like FastCodes: it decodes codes for
-// as long as the sub-block holds eight more bytes and each code's string is
-// known and ends inside the row, short of its end; copied in blocks of 16
-// bytes where they end inside the row too. Returns true when it read a code that it leaves to the general path
-// (a clear, end or bad code, a root not yet written, a string that reaches
-// the row's end), false when it stopped before reading one.
+// as long as the sub-block holds eight more bytes and each code's string
+// ends inside the row, short of its end; a long one is copied in blocks of
+// 16 bytes where they end inside the row too. Returns true when it read a
+// code that it leaves to the general path (a clear, end or bad code, a
+// string that reaches the row's end), false when it stopped before reading
+// one.
 [[gnu::noinline]] bool PlaceCodes(Placing& f, uint8_t* table, uint8_t* const origin, const uint8_t* rowEnd) {
+  uint8_t* const lastPixels = table + kLastPixelsAt;
   uint64_t bits = f.bits;
   unsigned pending = f.pending;
   const uint8_t* at = f.at;
@@ -483,23 +489,42 @@ struct Placing {
       break;
     }
     const uint32_t e = PlaceEntry(table, code);
+    const uint8_t last = lastPixels[code];
     const size_t length = e >> 16;  // with bit 31: longer than any row
-    const uint8_t* const from = origin + (e & 0xFFFF);
-    // The room is at least 1 (the invariant); a length of 0 fails both tests.
+    // The room is at least 1 (the invariant); a length of 0 fails the tests.
     const size_t room = size_t(rowEnd - out);
-    if (length - 1 < ((room - 1) & ~(kBlock - 1))) {
-      CopyBlocks(out, from, length);  // the blocks end before the row's end
-    } else if (length - 1 < room - 1) {
-      CopyExactly(out, from, length);  // the string ends before the row's end
+    uint8_t first;
+    if (length - 1 <= 1) {
+      // One or two pixels, from the entry alone; for one the second byte
+      // lies inside the row, where the pixels that follow overwrite it.
+      if (room <= 2) {
+        leftOver = true;
+        break;
+      }
+      first = uint8_t(e);
+      out[0] = first;
+      out[1] = last;
     } else {
-      leftOver = true;
-      break;
+      const uint8_t* const from = origin + (e & 0xFFFF);
+      if (length - 1 < ((room - 1) & ~(kBlock - 1))) {
+        CopyBlocks(out, from, length);  // the blocks end before the row's end
+      } else if (length - 1 < room - 1) {
+        CopyExactly(out, from, length);  // the string ends before the row's end
+      } else {
+        leftOver = true;
+        break;
+      }
+      first = from[0];
+      out[length - 1] = last;
     }
-    if (code == nextFree) out[length - 1] = from[0];
     if (nextFree < unsigned(kMaxCodes)) {
+      lastPixels[nextFree] = first;
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
-      if (nextFree < unsigned(kMaxCodes)) SetPlaceEntry(table, nextFree, size_t(out - origin), uint32_t(length + 1));
+      if (nextFree < unsigned(kMaxCodes)) {
+        SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(out - origin), uint32_t(length + 1));
+        lastPixels[nextFree] = first;
+      }
     }
     out += length;
     previous = code;
@@ -509,13 +534,17 @@ struct Placing {
 }
 
 // Pre: the image decodes in place, the first sub-block is begun.
-int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
+[[gnu::noinline]] int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
   GifState& s = *g.state;
   const unsigned endCode = clearCode + 1, firstFree = clearCode + 2;
-  static_assert(kPrefixAt == kSuffixAt + kSuffixBytes && kMaxCodes * 4 <= kSuffixBytes + kPrefixBytes,
-                "the entries fill the suffix and prefix tables");
   uint8_t* const table = g.suffix;
-  for (unsigned code = 0; code < firstFree; ++code) SetPlaceEntry(table, code, 0, 0);
+  uint8_t* const lastPixels = table + kLastPixelsAt;
+  // A root is one pixel, its own; the clear and end codes' entries have a
+  // length of 0, which sends them to the general path.
+  for (unsigned code = 0; code < firstFree; ++code) {
+    SetPlaceEntry(table, code, code & 0xFF, code < clearCode ? 1 : 0);
+    lastPixels[code] = uint8_t(code);
+  }
 
   Image im;
   const long x = long(s.lineStart) + s.xOffset, y = long(s.imageTop) + s.yOffset;
@@ -539,7 +568,7 @@ int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
   auto finish = [&](int result) {
     if (nextFree < unsigned(kMaxCodes)) {
       s.previousCode = uint16_t(previous);
-      s.firstPixel = im.origin[PlaceEntry(table, nextFree) & 0xFFFF];
+      s.firstPixel = lastPixels[nextFree];
     }
     if (result != kRowsEnded) {
       std::memcpy(im.rowStart, g.line + s.lineStart, im.width);
@@ -577,8 +606,8 @@ int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
       if (code >= firstFree) return finish(kGifBadData);
       afresh = false;
       previous = code;
-      SetPlaceEntry(table, code, size_t(start - im.origin), 1);
-      SetPlaceEntry(table, nextFree, size_t(start - im.origin), 2 | (start + 1 >= startRowEnd ? im.crossesRows : 0));
+      SetPlaceEntry(table, nextFree, code & 0xFF, 2);
+      lastPixels[nextFree] = uint8_t(code);
       if (!PutImagePixel(g, im, uint8_t(code))) return finish(kRowsEnded);
       continue;
     }
@@ -592,25 +621,35 @@ int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
       continue;
     }
 
+    // The string: its pixels but the last from the entry or the image,
+    // then the last.
     const uint32_t e = PlaceEntry(table, code);
-    size_t length = e >> 16 & kLengthMask;
+    const size_t length = e >> 16 & kLengthMask;
+    const uint8_t last = lastPixels[code];
+    uint8_t first;
     bool more;
-    if (length == 0) {
-      // A root code's first pixel in the image.
-      length = 1;
-      SetPlaceEntry(table, code, size_t(start - im.origin), 1);
-      more = PutImagePixel(g, im, uint8_t(code));
+    if (length <= 2) {
+      first = uint8_t(e);
+      more = length == 1 || PutImagePixel(g, im, first);
     } else {
-      more = PutImageString(g, im, im.origin + (e & 0xFFFF), length, code == nextFree, e >> 31);
+      const uint8_t* from = im.origin + (e & 0xFFFF);
+      first = from[0];
+      more = PutImageBytes(g, im, from, length - 1, e >> 31);
     }
-    if (!more) return finish(kRowsEnded);
+    if (!more || !PutImagePixel(g, im, last)) {
+      if (nextFree < unsigned(kMaxCodes)) lastPixels[nextFree] = first;
+      return finish(kRowsEnded);
+    }
     previous = code;
     if (nextFree < unsigned(kMaxCodes)) {
+      lastPixels[nextFree] = first;
       ++nextFree;
       if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
-      if (nextFree < unsigned(kMaxCodes))
-        SetPlaceEntry(table, nextFree, size_t(start - im.origin),
-                      uint32_t(length + 1) | (start + length >= startRowEnd ? im.crossesRows : 0));
+      if (nextFree < unsigned(kMaxCodes)) {
+        const uint32_t crosses = start + length > startRowEnd ? im.crossesRows : 0;
+        SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(start - im.origin), uint32_t(length + 1) | crosses);
+        lastPixels[nextFree] = first;
+      }
     }
   }
 }

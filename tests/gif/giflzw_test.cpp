@@ -345,4 +345,218 @@ TEST(GifLzw, ReadsImageDataAcrossTheReadBuffersEnd) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Decoding straight into the screen memory: an image in order, one byte per
+// pixel, all of whose columns land in the window and in the screen memory.
+// Its outcome must be the general way's in every byte, which a window one
+// column narrower than the image makes the loader take (that column aside).
+
+// The screen memory in a pattern, so that a byte written where it must not
+// be shows.
+void FillScreenPattern() {
+  uint8_t* m = PcGraphicsMemory();
+  for (size_t i = 0; i < kGraphicsBytes; ++i) m[i] = uint8_t(i * 7 + 3);
+}
+
+struct Outcome {
+  Shown shown;
+  std::vector<uint8_t> memory;  // the whole screen memory afterwards
+};
+
+Outcome ShowOnPattern(const std::string& bytes, const ShowArgs& a) {
+  StartGraphicsPc();
+  FillScreenPattern();
+  Outcome o;
+  o.shown = ShowBytes(bytes, a);
+  o.memory.assign(PcGraphicsMemory(), PcGraphicsMemory() + kGraphicsBytes);
+  return o;
+}
+
+// The screen arguments for an image of width w at the top-left corner: the
+// title screen's (rows 320 bytes apart), or rows w bytes apart, one after
+// another, as many as fit.
+ShowArgs ScreenFor(int w, bool rowsTouch, uint16_t base = 0) {
+  ShowArgs a;
+  a.base = base;
+  if (rowsTouch) {
+    a.pitch = uint16_t(w);
+    a.maxX = int16_t(w - 1);
+    a.maxY = int16_t(std::min<long>(32767, (long(kGraphicsBytes) - base) / w - 1));
+  }
+  a.x2 = int16_t(w - 1);
+  a.y2 = a.maxY;
+  return a;
+}
+
+// Shows the picture in place and the general way; both outcomes must agree
+// but in the image's last column, which only the first shows. Returns the
+// first.
+Outcome ExpectSameAsTheGeneralWay(const std::string& bytes, const ShowArgs& a, const std::string& what) {
+  Outcome inPlace = ShowOnPattern(bytes, a);
+  ShowArgs narrower = a;
+  narrower.x2 = int16_t(a.x2 - 1);
+  Outcome general = ShowOnPattern(bytes, narrower);
+  EXPECT_EQ(inPlace.shown.result, general.shown.result) << what;
+  EXPECT_EQ(inPlace.shown.error, general.shown.error) << what;
+  for (long y = a.y1; y <= a.y2; ++y) {
+    long at = long(a.base) + y * a.pitch + a.x2;
+    if (at < long(kGraphicsBytes)) general.memory[size_t(at)] = inPlace.memory[size_t(at)];
+  }
+  for (size_t i = 0; i < kGraphicsBytes; ++i) {
+    if (inPlace.memory[i] != general.memory[i]) {
+      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(inPlace.memory[i]) << " in place, "
+                    << int(general.memory[i]) << " the general way";
+      break;
+    }
+  }
+  return inPlace;
+}
+
+// Whether the screen memory holds the image's first rows pixels.
+void ExpectRows(const Outcome& o, const ShowArgs& a, int w, const std::vector<uint8_t>& pixels, size_t rows,
+                const std::string& what) {
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* row = o.memory.data() + a.base + y * a.pitch;
+    ASSERT_TRUE(std::equal(row, row + w, pixels.begin() + long(y) * w)) << what << ": row " << y;
+  }
+}
+
+// Pixels in runs, most of them long, now and then a stretch of noise: long
+// strings, runs of one pixel again and again (codes equal to the next free
+// code), strings that cross the rows' ends.
+std::vector<uint8_t> RunPixels(size_t count, int values, unsigned seed) {
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<uint8_t> out;
+  while (out.size() < count) {
+    size_t length = next(4) == 0 ? 1 + next(8) : 1 + next(700);
+    bool noise = next(6) == 0;
+    uint8_t colour = uint8_t(next(unsigned(values)));
+    for (size_t i = 0; i < length && out.size() < count; ++i)
+      out.push_back(noise ? uint8_t(next(unsigned(values))) : colour);
+  }
+  return out;
+}
+
+TEST(GifLzw, InPlaceAgreesWithTheGeneralWayOnPicturesOfLongRuns) {
+  unsigned seed = 11;
+  for (int w : {1, 2, 7, 16, 17, 33, 100, 255, 319, 320}) {
+    for (int round = 0; round < 6; ++round, ++seed) {
+      const bool rowsTouch = round % 2 == 1;
+      const int values = round < 2 ? 4 : round < 4 ? 16 : 256;
+      const int h = std::min(200, 6000 / w + 3);
+      GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+      p.pixels = RunPixels(size_t(w) * h, values, seed);
+      p.minCodeSize = values == 4 ? 2 : values == 16 ? 4 : 8;
+      p.lzw.clearWhenFull = round % 3 != 2;  // else the table fills and stays full
+      p.blockSize = 1 + seed * 53 % 255;
+      std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
+      const ShowArgs a = ScreenFor(w, rowsTouch);
+      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.result, 0) << what;
+      ExpectRows(o, a, w, p.pixels, size_t(h), what);
+      // Cut short inside the image data, and ended early without the
+      // terminator: the same outcome both ways, the last row as it was.
+      std::string cut = WriteGif(p);
+      cut.resize(cut.size() - 1 - seed * 31 % (cut.size() / 2));
+      ExpectSameAsTheGeneralWay(cut, a, what + ", cut short");
+      p.pixels.resize(p.pixels.size() - 1 - seed % (p.pixels.size() - 1));
+      p.lzw.endCode = round % 2 == 0;
+      ExpectSameAsTheGeneralWay(WriteGif(p), a, what + ", ended early");
+    }
+  }
+}
+
+// Random code lists with strings that cross the ends of short rows all the
+// time, codes equal to the next free code among them, clear codes and a
+// full table; rows apart and rows that touch.
+TEST(GifLzw, InPlaceAgreesWithAPlainModelOnRandomCodeListsInShortRows) {
+  unsigned seed = 100;
+  for (int w : {1, 2, 3, 5, 8, 13}) {
+    for (int round = 0; round < 4; ++round, ++seed) {
+      const int m = round < 2 ? 2 : 8;
+      const bool clears = round % 2 == 0;
+      std::vector<uint16_t> codes = RandomCodes(m, clears ? 2500 : 30000, clears, seed);
+      std::vector<uint8_t> pixels = ModelDecode(codes, m);
+      const bool rowsTouch = (round + w) % 2 == 1;
+      const ShowArgs a = ScreenFor(w, rowsTouch);
+      const size_t rows = std::min<size_t>(pixels.size() / size_t(w), size_t(a.maxY) + 1);
+      GifPicture p = RawPicture(w, int(rows) + 1, codes, m);
+      p.blockSize = 1 + seed * 37 % 255;
+      std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
+      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.result, 0) << what;
+      ExpectRows(o, a, w, pixels, rows, what);
+    }
+  }
+}
+
+// A row that is not full when decoding ends keeps the bytes it had: at the
+// end code, at the data's end, at a bad code; rows above it are placed.
+TEST(GifLzw, InPlaceARowLeftUnfinishedKeepsItsBytes) {
+  // Width 5: rows 0 and 1 full, row 2 holds two pixels.
+  const std::vector<uint16_t> start = {kClear, 1, 2, 3, 6, 7, 8, 9, 0};  // 1 2 3 12 23 31 123 0
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> tail;
+    int16_t error;
+  } cases[] = {
+      {"the end code", {kEnd}, 0},
+      {"a bad code", {15}, kGifBadData},
+      {"no more data", {}, kGifDataEnded},
+  };
+  for (bool rowsTouch : {false, true}) {
+    for (const Case& c : cases) {
+      std::vector<uint16_t> codes = start;
+      codes.insert(codes.end(), c.tail.begin(), c.tail.end());
+      GifPicture p = RawPicture(5, 4, codes);
+      p.lzw.endCode = false;
+      const ShowArgs a = ScreenFor(5, rowsTouch);
+      std::string what = std::string(c.what) + (rowsTouch ? ", rows touching" : "");
+      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.error, c.error) << what;
+      ExpectRows(o, a, 5, {1, 2, 3, 1, 2, 2, 3, 3, 1, 1}, 2, what);
+      for (size_t i = size_t(a.base) + 2 * a.pitch; i < kGraphicsBytes; ++i)
+        ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
+    }
+  }
+}
+
+// Where the image meets the ends: the screen memory's last byte, the
+// window's bottom above the image's, rows of data below the image's bottom.
+TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {
+  struct Case {
+    const char* what;
+    int w, h;
+    ShowArgs a;
+  };
+  ShowArgs atTheEnd = ScreenFor(320, false, 65536 - 200 * 320);        // the last row ends at the last byte
+  ShowArgs pastTheEnd = ScreenFor(320, false, 65536 - 200 * 320 + 1);  // one byte beyond: the general way
+  ShowArgs touching = ScreenFor(256, true);                            // 256 rows of 256 bytes
+  ShowArgs shortWindow = ScreenFor(100, false);
+  shortWindow.y2 = 49;
+  const Case cases[] = {
+      {"the image ends at the screen memory's end", 320, 200, atTheEnd},
+      {"the image ends beyond it", 320, 200, pastTheEnd},
+      {"rows that touch fill the screen memory", 256, 256, touching},
+      {"the window ends above the image's bottom", 100, 80, shortWindow},
+  };
+  for (const Case& c : cases) {
+    GifPicture p = MakePicture(c.w, c.h, [](int, int) { return 0; });
+    p.pixels = RunPixels(size_t(c.w) * c.h, 16, unsigned(c.w));
+    Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), c.a, c.what);
+    EXPECT_EQ(o.shown.result, 0) << c.what;
+    const size_t rows = std::min<size_t>(size_t(c.h), size_t(c.a.y2) + 1);
+    if (c.a.base + rows * c.a.pitch <= kGraphicsBytes) ExpectRows(o, c.a, c.w, p.pixels, rows, c.what);
+  }
+  // More rows of data than the image has: placed below it while the window
+  // goes on, as the general way places them.
+  GifPicture p = MakePicture(50, 10, [](int, int) { return 0; });
+  for (const LzwCode& c : EncodeLzw(RunPixels(50 * 30, 16, 5), 4)) p.rawCodes.push_back(c.value);
+  p.minCodeSize = 4;
+  ExpectSameAsTheGeneralWay(WriteGif(p), ScreenFor(50, false), "rows below the image");
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ constexpr int kSmallestCodeSize = 2;
 constexpr int kLargestCodeSize = 11;  // above it the first codes lie beyond the 4096-entry tables
 constexpr int kImageDataEnded = 1;    // NextSubBlock: the terminator came before the end code
 constexpr int kRowsEnded = 2;         // the row advance ended decoding: success
+constexpr int kGoOnInTheLine = 3;     // DecodeInPlace: the rest is decoded into the line buffer
 
 // The bit reader's position in the image data, between the sub-block reads.
 struct SubBlock {
@@ -533,8 +534,25 @@ struct Placing {
   return leftOver;
 }
 
-// Pre: the image decodes in place, the first sub-block is begun.
-[[gnu::noinline]] int DecodeInPlace(GifCall& g, SubBlock block, unsigned clearCode) {
+// The bit reader's place, handed from one way of decoding to the other.
+struct Reader {
+  SubBlock block;
+  Bits b;
+  const uint8_t* at;  // next data byte of the current sub-block
+  unsigned left;      // its data bytes not yet taken
+};
+
+// Decoding in place pays off for long strings only: for strings of one or
+// two pixels the line buffer's way is a little quicker. So at a clear code
+// after a table of short strings (fewer than this many pixels a code on
+// average) the rest of the image goes that way.
+constexpr unsigned kPixelsPerCodeInPlace = 3;
+
+// Pre: the image decodes in place, the reader is at the first sub-block.
+// Returns 0, the last error, or kGoOnInTheLine at a clear code: then the
+// row begun lies in the line buffer, the line position after it, the screen
+// memory as it was, and the reader is just past the clear code.
+[[gnu::noinline]] int DecodeInPlace(GifCall& g, Reader& r, unsigned clearCode) {
   GifState& s = *g.state;
   const unsigned endCode = clearCode + 1, firstFree = clearCode + 2;
   uint8_t* const table = g.suffix;
@@ -556,13 +574,17 @@ struct Placing {
   im.crossesRows = im.pitch > im.width ? kCrossesRows : 0;
   SaveRow(g, im);
 
-  Bits b = {0, 0};
-  const uint8_t* at = block.at;
-  unsigned left = block.left;
+  SubBlock block = r.block;
+  Bits b = r.b;
+  const uint8_t* at = r.at;
+  unsigned left = r.left;
   unsigned width = s.startWidth;
   unsigned nextFree = firstFree;
   unsigned previous = 0;  // the code decoded last
   bool afresh = true;
+  // The pixels decoded before the current table's first code.
+  auto pixelsDecoded = [&] { return size_t(s.currentRow - s.imageTop) * im.width + size_t(im.at - im.rowStart); };
+  size_t tableStart = 0;
 
   // The end: a row not full is put back as it was.
   auto finish = [&](int result) {
@@ -606,6 +628,7 @@ struct Placing {
       if (code >= firstFree) return finish(kGifBadData);
       afresh = false;
       previous = code;
+      tableStart = pixelsDecoded();
       SetPlaceEntry(table, nextFree, code & 0xFF, 2);
       lastPixels[nextFree] = uint8_t(code);
       if (!PutImagePixel(g, im, uint8_t(code))) return finish(kRowsEnded);
@@ -615,7 +638,19 @@ struct Placing {
     if (code > nextFree || code - clearCode < 2u) {
       if (code > nextFree) return finish(kGifBadData);
       if (code == endCode) return finish(0);
-      width = s.startWidth;  // the clear code
+      // The clear code.
+      if (pixelsDecoded() - tableStart < kPixelsPerCodeInPlace * (nextFree - firstFree + 1)) {
+        // The row begun goes to the line buffer, its bytes in the screen
+        // memory back as they were.
+        uint8_t* const line = g.line + s.lineStart;
+        const size_t begun = size_t(im.at - im.rowStart);
+        std::swap_ranges(line, line + begun, im.rowStart);
+        std::memcpy(im.rowStart + begun, line + begun, im.width - begun);
+        s.linePosition = uint16_t(s.lineStart + begun);
+        r = Reader{block, b, at, left};
+        return kGoOnInTheLine;
+      }
+      width = s.startWidth;
       nextFree = firstFree;
       afresh = true;
       continue;
@@ -680,7 +715,11 @@ int DecodeImageData(GifCall& g) {
   result = TakeByte(g, &lengthByte);
   if (result == 0) result = BeginSubBlock(g, lengthByte, &block);
   if (result != 0) return result;
-  if (DecodesInPlace(s)) return DecodeInPlace(g, block, clearCode);
+  Reader r = {block, {0, 0}, block.at, block.left};
+  if (DecodesInPlace(s)) {
+    result = DecodeInPlace(g, r, clearCode);
+    if (result != kGoOnInTheLine) return result;
+  }
 
   // The prefix table follows the suffix table, so one pointer reaches both.
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
@@ -697,14 +736,15 @@ int DecodeImageData(GifCall& g) {
   // sub-block, the code width and the next free code, the line position.
   // The code mask is always the width limit minus 1, and the width limit 2
   // to the power width.
-  Bits b = {0, 0};
-  const uint8_t* at = block.at;   // next data byte of the current sub-block
-  unsigned left = block.left;     // its data bytes not yet taken
+  block = r.block;
+  Bits b = r.b;
+  const uint8_t* at = r.at;       // next data byte of the current sub-block
+  unsigned left = r.left;         // its data bytes not yet taken
   unsigned width = s.startWidth;  // 3..12: bits per code
   unsigned nextFree = firstFree;  // firstFree..4096: the code the next table entry receives
   bool afresh = true;             // the stream's first code or the first after a clear code comes next
   uint8_t* const lineEnd = g.line + s.lineEnd;
-  uint8_t* linePos = g.line + s.lineStart;
+  uint8_t* linePos = g.line + s.linePosition;
 
   for (;;) {
     unsigned code = 0;

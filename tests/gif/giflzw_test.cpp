@@ -524,6 +524,28 @@ TEST(GifLzw, InPlaceARowLeftUnfinishedKeepsItsBytes) {
   }
 }
 
+// After a table of short strings the rest goes the line buffer's way: the
+// row begun at that clear code moves to the line buffer, the screen memory
+// gets its bytes back, however much of the row was written.
+TEST(GifLzw, InPlaceHandsTheRowBegunOverAtAClearCode) {
+  const int w = 37;
+  for (int at : {1, 5, 10, 20, 30}) {
+    for (bool finished : {true, false}) {
+      GifPicture p = MakePicture(w, 5, [](int, int) { return 0; });
+      p.pixels = NoisePixels(size_t(w) * 5, unsigned(at));
+      p.lzw.clearBefore = {size_t(3 * w + at)};
+      if (!finished) p.pixels.resize(size_t(4 * w - 1));  // the end code one pixel short of the row's end
+      const ShowArgs a = ScreenFor(w, false);
+      std::string what = "clear code at " + std::to_string(at) + (finished ? "" : ", row not finished");
+      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.result, 0) << what;
+      ExpectRows(o, a, w, p.pixels, finished ? 5 : 3, what);
+      for (size_t i = size_t(3 * a.pitch); !finished && i < kGraphicsBytes; ++i)
+        ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
+    }
+  }
+}
+
 // Where the image meets the ends: the screen memory's last byte, the
 // window's bottom above the image's, rows of data below the image's bottom.
 TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {

@@ -422,10 +422,22 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from) {
   std::memcpy(to, block, n);
 }
 
-// Pre: count >= 1. count bytes from from to to, in blocks of 16 bytes, the
-// last block's bytes past the count written too.
-inline void CopyBlocks(uint8_t* to, const uint8_t* from, size_t count) {
-  for (size_t i = 0; i < count; i += kBlock) CopyBlock<kBlock>(to + i, from + i);
+// Sixteen bytes as one value, and the byte lanes' numbers.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Pre: count >= 1. A string's count pixels, the last given, the others from
+// from, in blocks of 16 bytes, the last block's bytes past the count written
+// too. Each block is written whole at once, so that a string copied from
+// this one soon after reads each of its blocks as it was written.
+inline void CopyBlocksEndingWith(uint8_t* to, const uint8_t* from, size_t count, uint8_t last) {
+  const size_t lastBlock = (count - 1) & ~(kBlock - 1);
+  for (size_t i = 0; i < lastBlock; i += kBlock) CopyBlock<kBlock>(to + i, from + i);
+  Bytes16 v;
+  std::memcpy(&v, from + lastBlock, kBlock);
+  const Bytes16 lane = Bytes16(kLanes == uint8_t(count - 1 - lastBlock));
+  v = (v & ~lane) | (lane & last);
+  std::memcpy(to + lastBlock, &v, kBlock);
 }
 
 // Pre: count >= 2. The same, writing no byte past the count: two blocks
@@ -508,15 +520,15 @@ struct Placing {
     } else {
       const uint8_t* const from = origin + (e & 0xFFFF);
       if (length - 1 < ((room - 1) & ~(kBlock - 1))) {
-        CopyBlocks(out, from, length);  // the blocks end before the row's end
+        CopyBlocksEndingWith(out, from, length, last);  // the blocks end before the row's end
       } else if (length - 1 < room - 1) {
         CopyExactly(out, from, length);  // the string ends before the row's end
+        out[length - 1] = last;
       } else {
         leftOver = true;
         break;
       }
       first = from[0];
-      out[length - 1] = last;
     }
     if (nextFree < unsigned(kMaxCodes)) {
       lastPixels[nextFree] = first;

@@ -17,6 +17,12 @@
 // routine of their own, FastCodes, so that its values stay in registers;
 // everything else goes the general way.
 //
+// An image whose rows the screen memory holds whole, one byte a pixel, is
+// decoded in place instead (DecodeInPlace): each string copied at once from
+// where it was written before, in place of walking its prefix links one
+// pixel at a time. After a table of short strings the rest of the image
+// goes the line buffer's way, which is a little quicker for them.
+//
 // Invariant: every table entry's prefix code is lower than the entry's own
 // code, so following prefixes from any code reaches a root code in fewer than
 // 4096 steps and no string exceeds the 4096-byte stack.

@@ -1,6 +1,7 @@
 // The first image's data: variable-length-code LZW (GIF89a, section 22 and
 // appendix F), codes of at most 12 bits packed least significant bit first
-// into data sub-blocks, decoded into the line buffer row by row.
+// into data sub-blocks, decoded into the line buffer row by row, or straight
+// into the screen memory where it holds the image's rows whole.
 #pragma once
 
 #include "gif/gifwork.h"

@@ -361,6 +361,7 @@ void FillScreenPattern() {
 struct Outcome {
   Shown shown;
   std::vector<uint8_t> memory;  // the whole screen memory afterwards
+  std::vector<uint8_t> planes;  // the planar layouts' memory, which layout 1 leaves alone
 };
 
 Outcome ShowOnPattern(const std::string& bytes, const ShowArgs& a) {
@@ -369,6 +370,8 @@ Outcome ShowOnPattern(const std::string& bytes, const ShowArgs& a) {
   Outcome o;
   o.shown = ShowBytes(bytes, a);
   o.memory.assign(PcGraphicsMemory(), PcGraphicsMemory() + kGraphicsBytes);
+  for (int plane = 0; plane < 4; ++plane)
+    o.planes.insert(o.planes.end(), PcGraphicsPlane(plane), PcGraphicsPlane(plane) + kGraphicsBytes);
   return o;
 }
 
@@ -398,6 +401,7 @@ Outcome ExpectSameAsTheGeneralWay(const std::string& bytes, const ShowArgs& a, c
   Outcome general = ShowOnPattern(bytes, narrower);
   EXPECT_EQ(inPlace.shown.result, general.shown.result) << what;
   EXPECT_EQ(inPlace.shown.error, general.shown.error) << what;
+  EXPECT_TRUE(inPlace.planes == general.planes) << what << ": the planes changed";
   for (long y = a.y1; y <= a.y2; ++y) {
     long at = long(a.base) + y * a.pitch + a.x2;
     if (at < long(kGraphicsBytes)) general.memory[size_t(at)] = inPlace.memory[size_t(at)];

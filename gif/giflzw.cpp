@@ -779,34 +779,8 @@ int DecodeImageData(GifCall& g) {
       code = f.code;
     }
     if (!haveCode) {
-      // Reading a code: whole bytes placed above the pending bits. While the
-      // sub-block holds eight more bytes, eight are loaded at once and as many
-      // whole ones taken as fit (the rest are loaded again, to the same bits,
-      // next time); else they are taken one by one, the sub-block count tested
-      // per byte and the next sub-block begun when it runs out.
-      if (left >= 8) {
-        b.bits |= Load64(at) << b.pending;
-        unsigned taken = (63 - b.pending) >> 3;
-        at += taken;
-        left -= taken;
-        b.pending += taken * 8;
-      } else {
-        while (b.pending < width) {
-          if (left == 0) {
-            block.left = 0;
-            result = NextSubBlock(g, &block);
-            if (result != 0) return Finish(g, nextFree, b, linePos, result);
-            at = block.at;
-            left = block.left;
-          }
-          b.bits |= uint64_t(*at++) << b.pending;
-          b.pending += 8;
-          --left;
-        }
-      }
-      code = unsigned(b.bits) & ((1u << width) - 1);
-      b.bits >>= width;
-      b.pending -= width;
+      result = ReadCode(g, block, b, at, left, width, &code);
+      if (result != 0) return Finish(g, nextFree, b, linePos, result);
     }
 
     if (afresh) {

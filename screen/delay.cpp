@@ -33,7 +33,10 @@ int64_t lateness = 0;                          // nanoseconds, 0..kLatenessOutli
 
 // Pre: x >= 0. x to the nearest whole number, halves up (as the maths
 // library's rounding does for such values, without needing it).
-int64_t Nearest(double x) { return int64_t(x + 0.5); }
+int64_t Nearest(double x) {
+  auto whole = int64_t(x);
+  return whole + (x - double(whole) >= 0.5 ? 1 : 0);
+}
 
 }  // namespace
 

@@ -550,6 +550,33 @@ TEST(GifLzw, InPlaceHandsTheRowBegunOverAtAClearCode) {
   }
 }
 
+// A string of one to three pixels that fills the image's last row, the end
+// code after it and more data behind that in the sub-block: the row is
+// placed as the string fills it, both ways, not left for the next code.
+TEST(GifLzw, AShortStringThatFillsTheLastRowPlacesIt) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::vector<uint16_t> codes;  // 1 2 3 12 23 122 ...
+  } cases[] = {
+      {"one pixel", 11, 1, {kClear, 1, 2, 3, 6, 7, 9, 0, kEnd}},
+      {"two pixels", 7, 1, {kClear, 1, 2, 3, 6, 7, kEnd}},
+      {"three pixels", 5, 2, {kClear, 1, 2, 3, 6, 7, 9, kEnd}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> codes = c.codes;
+    codes.resize(codes.size() + 40, 0);
+    GifPicture p = RawPicture(c.w, c.h, codes);
+    p.lzw.endCode = false;
+    for (bool rowsTouch : {false, true}) {
+      const ShowArgs a = ScreenFor(c.w, rowsTouch);
+      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, c.what);
+      EXPECT_EQ(o.shown.result, 0) << c.what;
+      ExpectRows(o, a, c.w, ModelDecode(c.codes, 2), size_t(c.h), c.what);
+    }
+  }
+}
+
 // Where the image meets the ends: the screen memory's last byte, the
 // window's bottom above the image's, rows of data below the image's bottom.
 TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {

@@ -156,6 +156,21 @@ inline uint64_t Load64(const uint8_t* at) {
   return v;
 }
 
+// Pre: eight data bytes of the sub-block lie at at. The next code of width
+// bits: as many whole bytes placed above the pending bits as fit (the rest
+// are loaded again, to the same bits, next time), then the code taken from
+// the bottom.
+[[gnu::always_inline]] inline unsigned TakeCode(uint64_t& bits, unsigned& pending, const uint8_t*& at, unsigned width) {
+  bits |= Load64(at) << pending;
+  unsigned taken = (63 - pending) >> 3;
+  at += taken;
+  pending += taken * 8;
+  unsigned code = unsigned(bits) & ((1u << width) - 1);
+  bits >>= width;
+  pending -= width;
+  return code;
+}
+
 // The bit reader between codes.
 struct Bits {
   uint64_t bits;     // pending bits, lowest first
@@ -221,13 +236,7 @@ struct Fast {
   bool leftOver = false;
   unsigned code = 0;
   while (at <= lastLoad) {
-    bits |= Load64(at) << pending;
-    unsigned taken = (63 - pending) >> 3;
-    at += taken;
-    pending += taken * 8;
-    code = unsigned(bits) & ((1u << width) - 1);
-    bits >>= width;
-    pending -= width;
+    code = TakeCode(bits, pending, at, width);
     if (code > nextFree) {
       leftOver = true;
       break;
@@ -266,33 +275,30 @@ struct Fast {
   return leftOver;
 }
 
-// Reading a code outside the fast paths: whole bytes placed above the
-// pending bits. While the sub-block holds eight more bytes, eight are loaded
-// at once and as many whole ones taken as fit (the rest are loaded again, to
-// the same bits, next time); else they are taken one by one, the sub-block
-// count tested per byte and the next sub-block begun when it runs out.
+// Reading a code outside the fast paths: while the sub-block holds eight
+// more bytes, as the fast paths read one (TakeCode); else whole bytes are
+// taken one by one above the pending bits, the sub-block count tested per
+// byte and the next sub-block begun when it runs out.
 // Returns 0 or what ended the image data.
 inline int ReadCode(GifCall& g, SubBlock& block, Bits& b, const uint8_t*& at, unsigned& left, unsigned width,
                     unsigned* code) {
   if (left >= 8) {
-    b.bits |= Load64(at) << b.pending;
-    unsigned taken = (63 - b.pending) >> 3;
-    at += taken;
-    left -= taken;
-    b.pending += taken * 8;
-  } else {
-    while (b.pending < width) {
-      if (left == 0) {
-        block.left = 0;
-        int result = NextSubBlock(g, &block);
-        if (result != 0) return result;
-        at = block.at;
-        left = block.left;
-      }
-      b.bits |= uint64_t(*at++) << b.pending;
-      b.pending += 8;
-      --left;
+    const uint8_t* const from = at;
+    *code = TakeCode(b.bits, b.pending, at, width);
+    left -= unsigned(at - from);
+    return 0;
+  }
+  while (b.pending < width) {
+    if (left == 0) {
+      block.left = 0;
+      int result = NextSubBlock(g, &block);
+      if (result != 0) return result;
+      at = block.at;
+      left = block.left;
     }
+    b.bits |= uint64_t(*at++) << b.pending;
+    b.pending += 8;
+    --left;
   }
   *code = unsigned(b.bits) & ((1u << width) - 1);
   b.bits >>= width;
@@ -496,13 +502,7 @@ struct Placing {
   bool leftOver = false;
   unsigned code = 0;
   while (at <= lastLoad) {
-    bits |= Load64(at) << pending;
-    unsigned taken = (63 - pending) >> 3;
-    at += taken;
-    pending += taken * 8;
-    code = unsigned(bits) & ((1u << width) - 1);
-    bits >>= width;
-    pending -= width;
+    code = TakeCode(bits, pending, at, width);
     if (code > nextFree) {
       leftOver = true;
       break;

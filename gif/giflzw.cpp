@@ -135,6 +135,26 @@ inline uint16_t SuffixEntry(unsigned lastPixel, unsigned length) {
   return uint16_t((lastPixel & 0xFF) | std::min(length, kUnknownLength) << 8);
 }
 
+// An entry has just been completed and nextFree moved past it: the code
+// width grows once the next free code needs one bit more, up to 12 bits.
+[[gnu::always_inline]] inline void GrowWidth(unsigned nextFree, unsigned& width) {
+  if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+}
+
+// After code's string (count pixels, beginning with first) was written: the
+// entry for the next free code completed with first, and the entry after it
+// begun with code. Nothing once the table is full.
+[[gnu::always_inline]] inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
+                                            unsigned count, unsigned& nextFree, unsigned& width) {
+  if (nextFree >= unsigned(kMaxCodes)) return;
+  suffix[2 * nextFree + kLowByte] = uint8_t(first);
+  GrowWidth(++nextFree, width);
+  if (nextFree < unsigned(kMaxCodes)) {
+    SetEntry(prefix, nextFree, uint16_t(code));
+    SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
+  }
+}
+
 // Pre: code's string is count pixels long and fits from at on. Writes it
 // there from its last pixel back, following the prefix links; returns its
 // first pixel.
@@ -261,15 +281,7 @@ struct Fast {
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     }
-    if (nextFree < unsigned(kMaxCodes)) {
-      suffix[2 * nextFree + kLowByte] = uint8_t(first);
-      ++nextFree;
-      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
-      if (nextFree < unsigned(kMaxCodes)) {
-        SetEntry(prefix, nextFree, uint16_t(code));
-        SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
-      }
-    }
+    AddEntry(suffix, prefix, code, first, count, nextFree, width);
   }
   f = Fast{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, linePos, code};
   return leftOver;
@@ -538,8 +550,7 @@ struct Placing {
     }
     if (nextFree < unsigned(kMaxCodes)) {
       lastPixels[nextFree] = first;
-      ++nextFree;
-      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      GrowWidth(++nextFree, width);
       if (nextFree < unsigned(kMaxCodes)) {
         SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(out - origin), uint32_t(length + 1));
         lastPixels[nextFree] = first;
@@ -696,8 +707,7 @@ constexpr unsigned kPixelsPerCodeInPlace = 3;
     previous = code;
     if (nextFree < unsigned(kMaxCodes)) {
       lastPixels[nextFree] = first;
-      ++nextFree;
-      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+      GrowWidth(++nextFree, width);
       if (nextFree < unsigned(kMaxCodes)) {
         const uint32_t crosses = start + length > startRowEnd ? im.crossesRows : 0;
         SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(start - im.origin), uint32_t(length + 1) | crosses);
@@ -851,15 +861,7 @@ int DecodeImageData(GifCall& g) {
 
     // The entry for the next free code: the previous string and this one's
     // first pixel. Then the entry after it begins with this code.
-    if (nextFree < unsigned(kMaxCodes)) {
-      suffix[2 * nextFree + kLowByte] = uint8_t(first);
-      ++nextFree;
-      if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
-      if (nextFree < unsigned(kMaxCodes)) {
-        SetEntry(prefix, nextFree, uint16_t(code));
-        SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
-      }
-    }
+    AddEntry(suffix, prefix, code, first, count, nextFree, width);
   }
 }
 

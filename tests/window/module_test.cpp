@@ -95,6 +95,12 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// A window can go between listing it and asking for its property (the
+// window's library makes and drops some as it starts): the error is the
+// answer "none", not a reason to end the test program, as Xlib's own
+// handler would.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window whose _NET_WM_PID is pid; 0 when there is none yet.
 Window WindowOf(Display* display, pid_t pid) {
   Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -139,6 +145,17 @@ TEST(WindowModule, ClosingTheWindowEndsTheProgramWithStatusZero) {
     execl(BCNEWS_BINARY, BCNEWS_BINARY, "--window", IssueFolder().c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  // The program is not left running whatever the outcome.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{child};
+  XSetErrorHandler(IgnoreXError);
   Display* display = XOpenDisplay(server.name().c_str());
   ASSERT_NE(display, nullptr);
   Window window = 0;
@@ -147,8 +164,6 @@ TEST(WindowModule, ClosingTheWindowEndsTheProgramWithStatusZero) {
     window = WindowOf(display, child);
   }
   if (!window) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
     XCloseDisplay(display);
     std::string err = folder.Read(".stderr");
     if (err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font installed: " << err;
@@ -161,11 +176,21 @@ TEST(WindowModule, ClosingTheWindowEndsTheProgramWithStatusZero) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &e);
-  XFlush(display);
+  // Sent again until the program ends: a request that comes while the
+  // window is still being set up may be dropped, as a person would click
+  // the close button again.
   int raw = 0;
-  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  pid_t ended = 0;
+  for (int i = 0; i < 150 && ended == 0; ++i) {
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ended = waitpid(child, &raw, WNOHANG);
+  }
   XCloseDisplay(display);
+  if (ended == 0) FAIL() << "the program did not end in 30 s: " << folder.Read(".stderr");
+  ASSERT_EQ(ended, child);
+  reaper.pid = -1;
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
   EXPECT_EQ(WEXITSTATUS(raw), 0) << folder.Read(".stderr");
 }

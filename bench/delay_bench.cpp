@@ -14,7 +14,7 @@
 #include "bench/session.h"
 #include "bench/timing.h"
 #include "platform/pc.h"
-#include "platform/terminal/terminal.h"
+#include "frontends/terminal/terminal.h"
 #include "screen/delay.h"
 #include "screen/windows.h"
 

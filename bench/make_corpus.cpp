@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/random.h"
-#include "tools/gifwriter.h"
+#include "render/gifwriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/app.h"
-#include "platform/headless.h"
-#include "platform/keyscript.h"
+#include "frontends/headless/headless.h"
+#include "frontends/headless/keyscript.h"
 #include "platform/pc.h"
 
 namespace {

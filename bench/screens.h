@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/frame.h"
+#include "frontends/terminal/frame.h"
 
 // One screen as the PC showed it: the text page, or the graphics screen
 // and its palette.

@@ -22,9 +22,9 @@
 #include "bench/report.h"
 #include "bench/screens.h"
 #include "platform/pc.h"
-#include "platform/terminal/abilities.h"
-#include "platform/terminal/frame.h"
-#include "platform/terminal/writer.h"
+#include "frontends/terminal/abilities.h"
+#include "frontends/terminal/frame.h"
+#include "frontends/terminal/writer.h"
 
 namespace {
 

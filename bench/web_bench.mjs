@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import * as driver from '../tests/web/pagedriver.mjs';
+import * as driver from '../tests/frontends/web/pagedriver.mjs';
 
 const page = path.resolve(process.argv[2]);
 const kStarts = 21;            // cold loads of the page

@@ -33,7 +33,7 @@
 #include "app/app.h"
 #include "app/article.h"
 #include "console/console.h"
-#include "platform/keys.h"
+#include "tables/keys.h"
 #include "platform/pc.h"
 #include "tests/support/test_pc.h"
 

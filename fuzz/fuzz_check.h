@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/keys.h"
+#include "tables/keys.h"
 
 // Stops the run with the rule that was broken, where it was checked.
 #define REQUIRE(condition) \

@@ -17,8 +17,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/terminal/keydecoder.h"
+#include "tables/keys.h"
+#include "frontends/terminal/keydecoder.h"
 
 #include "fuzz/fuzz_check.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/keyscript.h"
+#include "tables/keys.h"
+#include "frontends/headless/keyscript.h"
 
 #include "fuzz/fuzz_check.h"
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tools/gifwriter.h"
+#include "render/gifwriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/frontend.h"
-#include "platform/vga.h"
+#include "tables/vga.h"
 
 namespace {
 

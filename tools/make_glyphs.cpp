@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/vgafont.h"
+#include "render/vgafont.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/gifwriter.h"
+#include "render/gifwriter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/article.h"
 #include "console/console.h"
-#include "platform/keys.h"
+#include "tables/keys.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/keys.h"
+#include "tables/keys.h"
 #include "tests/support/test_pc.h"
 
 namespace {

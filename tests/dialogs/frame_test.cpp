@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialogs/frame.h"
-#include "platform/cp437.h"
+#include "tables/cp437.h"
 #include "screen/textscreen.h"
 #include "tests/support/test_pc.h"
 

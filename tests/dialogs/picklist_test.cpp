@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialogs/picklist.h"
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "tables/cp437.h"
+#include "tables/keys.h"
 #include "screen/delay.h"
 #include "screen/keyboard.h"
 #include "screen/textscreen.h"

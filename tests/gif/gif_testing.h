@@ -11,7 +11,7 @@
 #include "platform/pc.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
-#include "tools/gifwriter.h"
+#include "render/gifwriter.h"
 
 // ShowGif's arguments after the work area and the file name; the defaults
 // are the title screen's.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/vga.h"
+#include "tables/vga.h"
 #include "tests/gif/gif_testing.h"
 
 namespace {

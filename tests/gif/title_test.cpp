@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/vga.h"
+#include "tables/vga.h"
 #include "tests/gif/gif_testing.h"
 #if BCNEWS_HAVE_GIF_REFERENCE
-#include "tools/gifreference.h"
+#include "tests/gif/gifreference.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
-#include "platform/vga.h"
+#include "tables/vga.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "frontends/headless/headless.h"
 #include "platform/pc.h"
 #include "screen/delay.h"
 #include "tests/support/test_pc.h"

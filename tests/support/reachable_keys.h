@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/keys.h"
+#include "tables/keys.h"
 
 // The PC keys a front-end's table gives, each as its scan code and whether
 // it is a grey (enhanced) key.

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "tables/cp437.h"
 #include "tests/support/utf8.h"
 
 namespace fs = std::filesystem;

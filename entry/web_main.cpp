@@ -1,0 +1,78 @@
+// The web page's entry: runs the program on the issue in a folder of the
+// page's file system (the bundled sample at first, the reader's own files once
+// opened), and again each time the page asks, after the program ended.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/article.h"
+#include "console/console.h"
+#include "platform/pc.h"
+#include "render/vgafont.h"
+#include "frontends/web/web.h"
+#include "frontends/web/webkeys.h"
+#include "screen/delay.h"
+#include "screen/keyboard.h"
+#include "screen/textscreen.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr char kGlyphTable[] = "/vga.glyphs";  // embedded by the build
+constexpr char kSampleIssue[] = "/issue";      // embedded by the build
+constexpr int kUsageStatus = 2;                // the issue's folder cannot be read
+
+EM_JS(void, WebKeyCodesAre, (const char* codes), { Module.bcnewsKeyCodes(UTF8ToString(codes)); });
+EM_JS(void, WebEnded, (int status, const char* message), { Module.bcnewsEnded(status, UTF8ToString(message)); });
+
+VgaFont gFont;
+std::unique_ptr<FrontEnd> gFrontEnd;
+
+// Every module's state as at the start of a run.
+void ResetProgram() {
+  ResetDelay();
+  ResetKeyboardState();
+  ResetScreenState();
+  ResetWindows();
+  ResetConsole();
+  ResetArticleViewer();
+}
+
+}  // namespace
+
+// Runs the program on the issue in this folder until it ends; the page then
+// says so and may call again.
+extern "C" EMSCRIPTEN_KEEPALIVE void BcnewsRun(const char* folder) {
+  int status = 0;
+  std::string message;
+  if (!PcOpenIssue(folder, &message)) {
+    WebEnded(kUsageStatus, message.c_str());
+    return;
+  }
+  ResetProgram();
+  PcAttachFrontEnd(gFrontEnd.get());
+  PcReset();
+  try {
+    status = RunProgram();
+  } catch (const PcExit& exit) {
+    status = exit.status;
+    message = exit.message;
+  }
+  gFrontEnd->Present();  // the screen as the program left it
+  PcAttachFrontEnd(nullptr);
+  WebEnded(status, message.c_str());
+}
+
+int main() {
+  std::string error;
+  if (!LoadGlyphTable(kGlyphTable, &gFont, &error)) {
+    WebEnded(1, ("the page is damaged: " + error).c_str());
+    return 1;
+  }
+  WebKeyCodesAre(WebKeyCodes().c_str());
+  gFrontEnd = CreateWebFrontEnd(gFont);
+  BcnewsRun(kSampleIssue);
+  return 0;
+}

@@ -1,0 +1,225 @@
+// The frame composer: the text page, the picture in half blocks, the message
+// of a terminal too small, and the changed range of each row.
+#include "frontends/terminal/frame.h"
+
+#include <algorithm>
+
+#include "tables/cp437.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr char32_t kUpperHalfBlock = U'\u2580';
+
+Rgb PaletteColour(const uint8_t* palette, uint8_t index) {
+  const uint8_t* e = palette + index * 3;
+  return Rgb{Widen6(e[0]), Widen6(e[1]), Widen6(e[2])};
+}
+
+// The picture scaled into an area of pixels (each as wide as half a cell is
+// tall): the average colour of the source pixels under target pixel x, y.
+struct PictureArea {
+  int width, height;  // target pixels, >= 1 each
+  int left, top;      // where pixel 0, 0 lies in the terminal's pixel grid (2 pixels a row)
+};
+
+PictureArea FitPicture(int columns, int rows) {
+  // A 4:3 area, as the 320x200 screen showed on its monitor, as large as fits.
+  int pixelRows = rows * 2;
+  int width = std::min(columns, pixelRows * 4 / 3);
+  int height = std::min(pixelRows, width * 3 / 4);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  return PictureArea{width, height, (columns - width) / 2, (pixelRows - height) / 2};
+}
+
+Rgb AveragePixel(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int x, int y) {
+  int x0 = x * kGraphicsWidth / a.width, x1 = std::max(x0 + 1, (x + 1) * kGraphicsWidth / a.width);
+  int y0 = y * kGraphicsHeight / a.height, y1 = std::max(y0 + 1, (y + 1) * kGraphicsHeight / a.height);
+  unsigned r = 0, g = 0, b = 0, n = 0;
+  for (int sy = y0; sy < y1; ++sy) {
+    for (int sx = x0; sx < x1; ++sx) {
+      Rgb c = PaletteColour(palette, pixels[sy * kGraphicsWidth + sx]);
+      r += c.r, g += c.g, b += c.b, ++n;
+    }
+  }
+  return Rgb{uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n)};
+}
+
+Rgb PictureColour(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int col, int pixelRow) {
+  int x = col - a.left, y = pixelRow - a.top;
+  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return Rgb{0, 0, 0};
+  return AveragePixel(pixels, palette, a, x, y);
+}
+
+constexpr char32_t kLowerHalfBlock = U'\u2584', kFullBlock = U'\u2588';
+
+// A text cell as the monochrome display shows its attribute.
+Cell MonoCell(uint8_t ch, uint8_t attr) {
+  Cell c{kCp437[ch], kTextColours[7], kTextColours[0], (attr & 0x80) != 0};
+  if ((attr & 0x77) == 0x00) return Cell{U' ', kTextColours[7], kTextColours[0], false};  // invisible
+  if ((attr & 0x77) == 0x70) {                                                            // reverse video
+    c.fg = kTextColours[0];
+    c.bg = kTextColours[7];
+    return c;
+  }
+  if (attr & 0x08) c.fg = kTextColours[15];
+  c.underline = (attr & 0x07) == 0x01;
+  return c;
+}
+
+// Whether a colour counts as lit on a monochrome display.
+bool Lit(Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 128 * 1000; }
+
+// The glyphs that show nothing but the background.
+bool BlankCharacter(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+
+// Whether the text page's row shows nothing: blanks in one background.
+bool EmptyTextRow(const uint8_t* page, int row) {
+  const uint8_t* cells = page + row * kTextColumns * 2;
+  for (int col = 0; col < kTextColumns; ++col)
+    if (!BlankCharacter(cells[col * 2]) || ((cells[col * 2 + 1] ^ cells[1]) & 0x70) != 0) return false;
+  return true;
+}
+
+// The text broken into lines of at most width characters at its spaces, a
+// word longer than the width broken where it reaches it.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  width = std::max(width, 1);
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && int(line.size() + 1 + word.size()) <= width) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; int(word.size()) > width; word.erase(0, size_t(width))) lines.push_back(word.substr(0, size_t(width)));
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+void PlaceFrame(Frame* frame, int columns, int rows) {
+  CellArea a = FrameCells(columns, rows);
+  ClearFrame(frame, a.columns, a.rows);
+  frame->left = a.left;
+  frame->top = a.top;
+  frame->rightEdge = a.left + a.columns == columns;
+  frame->bottomEdge = a.top + a.rows == rows;
+}
+
+CellArea FrameCells(int columns, int rows) {
+  columns = std::max(columns, 0);
+  rows = std::max(rows, 0);
+  int width = std::min(columns, kLargestFrameColumns), height = std::min(rows, kLargestFrameRows);
+  return CellArea{(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
+void ClearFrame(Frame* frame, int width, int height) {
+  frame->width = std::max(width, 0);
+  frame->height = std::max(height, 0);
+  frame->left = frame->top = 0;
+  frame->rightEdge = frame->bottomEdge = true;
+  frame->cells.assign(size_t(frame->width) * frame->height, Cell{U' ', Rgb{0xAA, 0xAA, 0xAA}, Rgb{0, 0, 0}, false});
+}
+
+bool FitsTextPage(int width, int height) { return width >= kTextColumns && height >= kTextRows; }
+
+int FirstTextRow(const uint8_t* page, int width, int height) {
+  if (width < kTextColumns || height < kTextRows - 1) return -1;
+  if (height >= kTextRows || EmptyTextRow(page, kTextRows - 1)) return 0;
+  return EmptyTextRow(page, 0) ? 1 : -1;
+}
+
+void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono) {
+  int rows = std::min(kTextRows - firstRow, frame->height);
+  if (frame->width < kTextColumns || firstRow < 0 || rows < kTextRows - 1) return;
+  int top = (frame->height - rows) / 2 - firstRow, left = (frame->width - kTextColumns) / 2;
+  for (int row = firstRow; row < firstRow + rows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
+      // Bit 7 blinks, so the background has only the colours 0..7.
+      frame->At(top + row, left + col) = mono ? MonoCell(ch, attr)
+                                              : Cell{kCp437[ch], kTextColours[attr & 0x0F],
+                                                     kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+    }
+  }
+}
+
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, bool mono) {
+  if (frame->width == 0 || frame->height == 0) return;
+  PictureArea area = FitPicture(frame->width, frame->height);
+  for (int row = 0; row < frame->height; ++row) {
+    if (row * 2 + 1 < area.top || row * 2 >= area.top + area.height) continue;  // above or below: blank
+    for (int col = area.left; col < area.left + area.width; ++col) {
+      Rgb top = PictureColour(pixels, palette, area, col, row * 2);
+      Rgb bottom = PictureColour(pixels, palette, area, col, row * 2 + 1);
+      if (mono) {
+        const char32_t glyphs[2][2] = {{U' ', kLowerHalfBlock}, {kUpperHalfBlock, kFullBlock}};
+        frame->At(row, col).glyph = glyphs[Lit(top)][Lit(bottom)];
+      } else {
+        frame->At(row, col) = Cell{kUpperHalfBlock, top, bottom, false};
+      }
+    }
+  }
+}
+
+CellArea PictureCells(int columns, int rows) {
+  CellArea frame = FrameCells(std::max(columns, 1), std::max(rows, 1));
+  PictureArea a = FitPicture(frame.columns, frame.rows);
+  int top = a.top / 2, bottom = (a.top + a.height + 1) / 2;  // the rows of its first and after its last pixel row
+  return CellArea{frame.left + a.left, frame.top + top, a.width, bottom - top};
+}
+
+int MessageLines(const std::string& text, int width) { return int(WrapWords(text, width).size()); }
+
+void ComposeMessage(const std::string& text, Frame* frame) {
+  if (frame->width == 0 || frame->height == 0) return;
+  std::vector<std::string> lines = WrapWords(text, frame->width);
+  int shown = std::min<int>(int(lines.size()), frame->height);
+  int top = (frame->height - shown + 1) / 2;
+  for (int i = 0; i < shown; ++i) {
+    const std::string& line = lines[size_t(i)];
+    int left = (frame->width - int(line.size())) / 2;
+    for (size_t k = 0; k < line.size(); ++k) frame->At(top + i, left + int(k)).glyph = char32_t(uint8_t(line[k]));
+  }
+}
+
+void ComposeSizeMessage(int columns, int rows, Frame* frame) {
+  std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+  const std::string forms[] = {"bcnews needs at least 80x25; this terminal is " + size, "needs 80x25; is " + size,
+                               "needs 80x25", "80x25"};
+  for (const std::string& text : forms) {
+    if (MessageLines(text, frame->width) <= frame->height || &text == &forms[3]) {
+      ComposeMessage(text, frame);
+      return;
+    }
+  }
+}
+
+void FindChanges(const Frame& last, const Frame& next, std::vector<RowChange>* rows) {
+  rows->assign(size_t(next.height), RowChange{});
+  bool all = last.width != next.width || last.height != next.height;
+  for (int row = 0; row < next.height; ++row) {
+    RowChange& change = (*rows)[row];
+    if (all) {
+      change = RowChange{0, next.width - 1};
+      continue;
+    }
+    int first = 0, lastCol = next.width - 1;
+    while (first < next.width && last.At(row, first) == next.At(row, first)) ++first;
+    if (first == next.width) continue;
+    while (lastCol > first && last.At(row, lastCol) == next.At(row, lastCol)) --lastCol;
+    change = RowChange{first, lastCol};
+  }
+}

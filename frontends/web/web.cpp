@@ -1,0 +1,162 @@
+#include "frontends/web/web.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/pc.h"
+#include "render/raster.h"
+#include "frontends/web/webkeys.h"
+
+namespace {
+
+// The page's side, in page.js. A pause lasts until the clock reads its time
+// in milliseconds; one until -1 lasts until input comes.
+EM_JS(double, WebClock, (), { return Module.bcnewsClock(); });
+EM_JS(void, WebDraw, (const uint8_t* rgba, int width, int height, int x, int y, int boxWidth, int boxHeight),
+      { Module.bcnewsDraw(rgba, width, height, x, y, boxWidth, boxHeight); });
+EM_ASYNC_JS(void, WebPause, (double until, int forInput), { await Module.bcnewsPause(until, forInput); });
+EM_JS(int, WebNextKey, (char* code, int size), { return Module.bcnewsNextKey(code, size); });
+EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
+EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line)); });
+EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
+
+constexpr int kCodeBytes = 32;        // the longest KeyboardEvent.code of the table and its end
+constexpr int kLocksShift = 3;        // the page packs the modifiers in bits 0..2, the locks above
+constexpr double kNanosecond = 1e-6;  // milliseconds
+constexpr int kStopStatus = 0;        // the page stopped the run to open another issue
+
+class WebFrontEnd : public FrontEnd {
+ public:
+  explicit WebFrontEnd(const VgaFont& font) : font_(font), blinkEpoch_(WebFrontEnd::Now()) {}
+
+  int64_t Now() override { return int64_t(std::llround(WebClock() * 1e6)); }
+  void Present() override;
+  void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
+  void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
+  void Bell() override { WebBell(); }
+  void Trace(const std::string& line) override { WebTrace(line.c_str()); }
+  bool IsConsole() override { return true; }
+
+ private:
+  void WaitUntil(int64_t deadline, bool forInput);
+  void Draw(const Picture& shown, int x, int y, int width, int height);
+  bool TakeKeys();
+  int64_t NextBlinkToggle(int64_t now) const;
+
+  const VgaFont& font_;
+  int64_t blinkEpoch_;         // clock time at which the first blink phase began
+  ShownFrame frame_;           // the last frame drawn
+  Picture picture_;            // its text page (empty after the graphics screen)
+  std::vector<uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
+};
+
+// Draws the screen when it differs from the last frame: the text page at
+// 720x400, the graphics screen at 640x480, as the snapshots' PNG files hold
+// them (the page stretches either over the same area, as the window does).
+// Of the text page only the cells that changed reach the canvas, a box around
+// each run of changed rows: a window drawn in the middle of the screen while
+// a line changes at its foot must not cost the whole screen, for its frame is
+// drawn within the delay that follows it.
+void WebFrontEnd::Present() {
+  uint8_t before[kTextCells * 2];
+  std::memcpy(before, frame_.cells, sizeof before);
+  bool wasText = frame_.shown && !frame_.graphics && picture_.width == kTextWidth;
+  bool visible = BlinkVisibleAt(Now() - blinkEpoch_);
+  bool blinkTurned = frame_.blinks && frame_.blinkVisible != visible;
+  if (!RasterChangedScreen(&frame_, font_, visible, &picture_)) return;
+  if (frame_.graphics) {
+    Picture shaped;
+    ScaleNearest(picture_, kAspectWidth, kAspectHeight, &shaped);
+    picture_ = Picture();  // the next text page is rastered whole
+    Draw(shaped, 0, 0, shaped.width, shaped.height);
+    return;
+  }
+  const int rowBytes = kTextColumns * 2;
+  bool whole = !wasText || blinkTurned;
+  int runFirst = -1, runLeft = kTextColumns, runRight = -1;
+  for (int row = frame_.firstRow; row <= frame_.lastRow + 1; ++row) {
+    int left = kTextColumns, right = -1;  // the changed cells of the row
+    if (row <= frame_.lastRow) {
+      const uint8_t* now = frame_.cells + row * rowBytes;
+      const uint8_t* was = before + row * rowBytes;
+      for (int col = 0; col < kTextColumns; ++col) {
+        if (whole || now[col * 2] != was[col * 2] || now[col * 2 + 1] != was[col * 2 + 1]) {
+          left = std::min(left, col);
+          right = col;
+        }
+      }
+    }
+    if (right >= 0) {
+      if (runFirst < 0) runFirst = row;
+      runLeft = std::min(runLeft, left);
+      runRight = std::max(runRight, right);
+    } else if (runFirst >= 0) {
+      Draw(picture_, runLeft * kCellWidth, runFirst * kCellHeight, (runRight - runLeft + 1) * kCellWidth,
+           (row - runFirst) * kCellHeight);
+      runFirst = -1;
+      runLeft = kTextColumns;
+      runRight = -1;
+    }
+  }
+}
+
+// Puts a box of the picture on the canvas (a picture of another size than the
+// canvas's becomes the whole canvas).
+void WebFrontEnd::Draw(const Picture& shown, int x, int y, int width, int height) {
+  rgba_.resize(size_t(shown.width) * size_t(shown.height) * 4);
+  const uint8_t* __restrict from = shown.rgb.data();  // the pointers kept out of the loop's loads
+  uint8_t* __restrict to = rgba_.data();
+  for (int line = y; line < y + height; ++line) {
+    size_t first = size_t(line) * size_t(shown.width) + size_t(x);
+    for (size_t i = first; i < first + size_t(width); ++i) {  // a word a pixel, alpha in its top byte
+      uint32_t pixel = uint32_t(from[i * 3]) | uint32_t(from[i * 3 + 1]) << 8 | uint32_t(from[i * 3 + 2]) << 16 |
+                       0xff000000u;
+      std::memcpy(to + i * 4, &pixel, sizeof pixel);
+    }
+  }
+  WebDraw(rgba_.data(), shown.width, shown.height, x, y, width, height);
+}
+
+// Hands the keys the page queued to the PC; true when any reached it.
+bool WebFrontEnd::TakeKeys() {
+  bool delivered = false;
+  char code[kCodeBytes];
+  for (int packed; (packed = WebNextKey(code, kCodeBytes)) >= 0;) {
+    KeyEventResult key = MapWebKey(code, packed & 7, packed >> kLocksShift);
+    if (key.kind == KeyEventResult::Stroke) PcKeyStroke(key.keystroke);
+    if (key.kind == KeyEventResult::PressOnly) PcKeyPressOnly();
+    delivered = delivered || key.kind != KeyEventResult::Nothing;
+  }
+  return delivered;
+}
+
+int64_t WebFrontEnd::NextBlinkToggle(int64_t now) const {
+  if (!frame_.shown || frame_.graphics || !frame_.blinks) return kForever;
+  int64_t since = now - blinkEpoch_;
+  return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
+}
+
+// Waits in the page until the deadline or, for input, until a key reached the
+// PC; blinking text is drawn again at each turn of its phase. A timed pause
+// ends on time (the page finishes its last milliseconds without the browser's
+// timer clamping); a wait for input uses plain timers and key events only.
+void WebFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
+  for (;;) {
+    if (WebStopAsked()) PcEnd(kStopStatus);
+    bool delivered = TakeKeys();
+    int64_t now = Now();
+    if (NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != frame_.blinkVisible) Present();
+    if (forInput && delivered) return;
+    if (now >= deadline) return;
+    int64_t wake = std::min(deadline, NextBlinkToggle(now));
+    WebPause(wake == kForever ? -1.0 : double(wake) * kNanosecond, forInput ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> CreateWebFrontEnd(const VgaFont& font) { return std::make_unique<WebFrontEnd>(font); }

@@ -1,0 +1,82 @@
+#include "frontends/window/windowkeys.h"
+
+namespace {
+
+struct ScancodeKey {
+  SDL_Scancode scancode;
+  PcKey key;
+};
+
+// clang-format off
+// SDL scancode -> PC make code, laid out as the rows of the keyboard. The
+// separate keys of the enhanced keyboard are the grey ones (E0h prefix).
+constexpr ScancodeKey kScancodeKeys[] = {
+  {SDL_SCANCODE_ESCAPE, {0x01}},
+  {SDL_SCANCODE_F1, {0x3B}}, {SDL_SCANCODE_F2, {0x3C}}, {SDL_SCANCODE_F3, {0x3D}}, {SDL_SCANCODE_F4, {0x3E}},
+  {SDL_SCANCODE_F5, {0x3F}}, {SDL_SCANCODE_F6, {0x40}}, {SDL_SCANCODE_F7, {0x41}}, {SDL_SCANCODE_F8, {0x42}},
+  {SDL_SCANCODE_F9, {0x43}}, {SDL_SCANCODE_F10, {0x44}}, {SDL_SCANCODE_F11, {0x57}}, {SDL_SCANCODE_F12, {0x58}},
+
+  {SDL_SCANCODE_GRAVE, {0x29}}, {SDL_SCANCODE_1, {0x02}}, {SDL_SCANCODE_2, {0x03}}, {SDL_SCANCODE_3, {0x04}},
+  {SDL_SCANCODE_4, {0x05}}, {SDL_SCANCODE_5, {0x06}}, {SDL_SCANCODE_6, {0x07}}, {SDL_SCANCODE_7, {0x08}},
+  {SDL_SCANCODE_8, {0x09}}, {SDL_SCANCODE_9, {0x0A}}, {SDL_SCANCODE_0, {0x0B}}, {SDL_SCANCODE_MINUS, {0x0C}},
+  {SDL_SCANCODE_EQUALS, {0x0D}}, {SDL_SCANCODE_BACKSPACE, {0x0E}},
+
+  {SDL_SCANCODE_TAB, {0x0F}}, {SDL_SCANCODE_Q, {0x10}}, {SDL_SCANCODE_W, {0x11}}, {SDL_SCANCODE_E, {0x12}},
+  {SDL_SCANCODE_R, {0x13}}, {SDL_SCANCODE_T, {0x14}}, {SDL_SCANCODE_Y, {0x15}}, {SDL_SCANCODE_U, {0x16}},
+  {SDL_SCANCODE_I, {0x17}}, {SDL_SCANCODE_O, {0x18}}, {SDL_SCANCODE_P, {0x19}},
+  {SDL_SCANCODE_LEFTBRACKET, {0x1A}}, {SDL_SCANCODE_RIGHTBRACKET, {0x1B}}, {SDL_SCANCODE_BACKSLASH, {0x2B}},
+
+  {SDL_SCANCODE_CAPSLOCK, {0x3A}}, {SDL_SCANCODE_A, {0x1E}}, {SDL_SCANCODE_S, {0x1F}}, {SDL_SCANCODE_D, {0x20}},
+  {SDL_SCANCODE_F, {0x21}}, {SDL_SCANCODE_G, {0x22}}, {SDL_SCANCODE_H, {0x23}}, {SDL_SCANCODE_J, {0x24}},
+  {SDL_SCANCODE_K, {0x25}}, {SDL_SCANCODE_L, {0x26}}, {SDL_SCANCODE_SEMICOLON, {0x27}},
+  {SDL_SCANCODE_APOSTROPHE, {0x28}}, {SDL_SCANCODE_NONUSHASH, {0x2B}}, {SDL_SCANCODE_RETURN, {0x1C}},
+
+  {SDL_SCANCODE_LSHIFT, {0x2A}}, {SDL_SCANCODE_NONUSBACKSLASH, {0x56}}, {SDL_SCANCODE_Z, {0x2C}},
+  {SDL_SCANCODE_X, {0x2D}}, {SDL_SCANCODE_C, {0x2E}}, {SDL_SCANCODE_V, {0x2F}}, {SDL_SCANCODE_B, {0x30}},
+  {SDL_SCANCODE_N, {0x31}}, {SDL_SCANCODE_M, {0x32}}, {SDL_SCANCODE_COMMA, {0x33}}, {SDL_SCANCODE_PERIOD, {0x34}},
+  {SDL_SCANCODE_SLASH, {0x35}}, {SDL_SCANCODE_RSHIFT, {0x36}},
+
+  {SDL_SCANCODE_LCTRL, {0x1D}}, {SDL_SCANCODE_LALT, {0x38}}, {SDL_SCANCODE_SPACE, {0x39}},
+  {SDL_SCANCODE_RALT, {0x38, true}}, {SDL_SCANCODE_RCTRL, {0x1D, true}},
+
+  {SDL_SCANCODE_SCROLLLOCK, {0x46}},
+  {SDL_SCANCODE_INSERT, keys::kIns}, {SDL_SCANCODE_HOME, keys::kHome}, {SDL_SCANCODE_PAGEUP, keys::kPgUp},
+  {SDL_SCANCODE_DELETE, keys::kDel}, {SDL_SCANCODE_END, keys::kEnd},   {SDL_SCANCODE_PAGEDOWN, keys::kPgDn},
+  {SDL_SCANCODE_UP, keys::kUp}, {SDL_SCANCODE_LEFT, keys::kLeft}, {SDL_SCANCODE_DOWN, keys::kDown},
+  {SDL_SCANCODE_RIGHT, keys::kRight},
+
+  {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}}, {SDL_SCANCODE_KP_DIVIDE, keys::kPadSlash},
+  {SDL_SCANCODE_KP_MULTIPLY, keys::kPadStar}, {SDL_SCANCODE_KP_MINUS, keys::kPadMinus},
+  {SDL_SCANCODE_KP_7, keys::kPadHome}, {SDL_SCANCODE_KP_8, keys::kPadUp}, {SDL_SCANCODE_KP_9, keys::kPadPgUp},
+  {SDL_SCANCODE_KP_PLUS, keys::kPadPlus},
+  {SDL_SCANCODE_KP_4, keys::kPadLeft}, {SDL_SCANCODE_KP_5, keys::kPad5}, {SDL_SCANCODE_KP_6, keys::kPadRight},
+  {SDL_SCANCODE_KP_1, keys::kPadEnd}, {SDL_SCANCODE_KP_2, keys::kPadDown}, {SDL_SCANCODE_KP_3, keys::kPadPgDn},
+  {SDL_SCANCODE_KP_ENTER, keys::kPadEnter},
+  {SDL_SCANCODE_KP_0, keys::kPadIns}, {SDL_SCANCODE_KP_PERIOD, keys::kPadDel},
+};
+// clang-format on
+
+}  // namespace
+
+PcKey PcKeyOfScancode(SDL_Scancode scancode) {
+  for (const ScancodeKey& k : kScancodeKeys)
+    if (k.scancode == scancode) return k.key;
+  return PcKey{};
+}
+
+int ModifiersOf(uint16_t sdlModifiers) {
+  int m = 0;
+  if (sdlModifiers & KMOD_SHIFT) m |= kShift;
+  if (sdlModifiers & KMOD_CTRL) m |= kCtrl;
+  if (sdlModifiers & KMOD_ALT) m |= kAlt;
+  return m;
+}
+
+KeyEventResult MapKeyEvent(SDL_Scancode scancode, uint16_t sdlModifiers) {
+  int locks = ((sdlModifiers & KMOD_CAPS) ? kCapsLock : 0) | ((sdlModifiers & KMOD_NUM) ? kNumLock : 0);
+  return KeyDown(PcKeyOfScancode(scancode), ModifiersOf(sdlModifiers), locks);
+}
+
+bool IsFullScreenToggle(SDL_Scancode scancode, uint16_t sdlModifiers) {
+  return (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (sdlModifiers & KMOD_ALT);
+}

@@ -1,0 +1,212 @@
+// The GIF recorder: each frame drawn, compared with the picture the frames
+// so far have left, and stored as the rectangle that holds every change.
+#include "render/gifrecord.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "render/raster.h"
+#include "tables/vga.h"
+#include "render/vgafont.h"
+#include "render/gifwriter.h"
+
+namespace {
+
+constexpr int64_t kCentisecond = 10'000'000;  // nanoseconds
+constexpr int kMostColours = 256;             // of one colour table
+// The global table's index after the sixteen text colours: transparent, a
+// pixel of a text frame that its frame leaves as it was.
+constexpr uint8_t kUnchanged = 16;
+
+// The clock's time in whole hundredths, rounded to the nearest.
+int64_t Centiseconds(int64_t ns) { return (ns + kCentisecond / 2) / kCentisecond; }
+
+uint32_t Key(const uint8_t* rgb) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
+
+// The screen as the window draws it at 720x400: the text page, or the
+// graphics screen's 320x200 stretched over the same area, as both filled
+// the monitor.
+bool DrawScreen(Picture* out, std::string* error) {
+  if (!PcGraphicsMode()) return RasterScreen(out, error);
+  Picture native;
+  RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
+  ScaleNearest(native, kRecordingWidth, kRecordingHeight, out);
+  return true;
+}
+
+// The nearest colour of the table (squared distance).
+uint8_t Nearest(const std::vector<Rgb>& table, const uint8_t* rgb) {
+  size_t best = 0;
+  int bestDistance = 1 << 30;
+  for (size_t i = 0; i < table.size(); ++i) {
+    int dr = table[i].r - rgb[0], dg = table[i].g - rgb[1], db = table[i].b - rgb[2];
+    int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) bestDistance = d, best = i;
+  }
+  return uint8_t(best);
+}
+
+class GifRecorder : public FrameRecorder {
+ public:
+  bool Open(const std::string& path, std::string* error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+      *error = "cannot write the recording " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    global_.assign(kTextColours, kTextColours + 16);
+    for (size_t i = 0; i < global_.size(); ++i) globalIndex_[Key(&global_[i].r)] = uint8_t(i);
+    global_.push_back(Rgb{0, 0, 0});  // kUnchanged's entry
+    shown_.width = kRecordingWidth;
+    shown_.height = kRecordingHeight;
+    shown_.rgb.assign(size_t(kRecordingWidth) * kRecordingHeight * 3, 0);
+    out_ = GifAnimationStart(kRecordingWidth, kRecordingHeight, global_);
+    return true;
+  }
+  ~GifRecorder() override {
+    if (file_) std::fclose(file_);
+  }
+
+  void Frame(int64_t time) override {
+    Picture picture;
+    if (!DrawScreen(&picture, &error_)) return;
+    if (have_ && picture.rgb == pending_.rgb) return;  // the same screen again: the frame goes on
+    if (have_) {
+      int64_t delay = Centiseconds(time) - Centiseconds(start_);
+      if (delay >= kShortestFrame) {
+        Store(pending_, delay);
+        start_ = time;
+      }  // else merged: the new screen takes the short one's place and time
+    } else {
+      start_ = time;
+    }
+    pending_ = std::move(picture);
+    have_ = true;
+  }
+
+  bool Finish(int64_t time, std::string* error) override {
+    Frame(time);
+    if (have_) Store(pending_, Centiseconds(time + kRecordedKeyPause) - Centiseconds(start_));
+    out_ += ';';
+    Flush();
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = WriteError();
+    file_ = nullptr;
+    if (!error_.empty()) *error = error_;
+    return error_.empty();
+  }
+
+ private:
+  std::string WriteError() const { return "cannot write the recording " + path_ + ": " + std::strerror(errno); }
+
+  // Writes the bytes held: the start, or the last frame's once its delay is final.
+  void Flush() {
+    if (error_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) error_ = WriteError();
+    out_.clear();
+  }
+
+  // Adds the picture as a frame of delay hundredths over what is shown; an
+  // unchanged picture lengthens the last frame instead.
+  void Store(const Picture& picture, int64_t delay) {
+    int left = kRecordingWidth, top = kRecordingHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kRecordingHeight; ++y) {
+      const uint8_t* a = &picture.rgb[size_t(y) * kRecordingWidth * 3];
+      const uint8_t* b = &shown_.rgb[size_t(y) * kRecordingWidth * 3];
+      if (std::memcmp(a, b, size_t(kRecordingWidth) * 3) == 0) continue;
+      int x0 = 0, x1 = kRecordingWidth - 1;
+      while (std::memcmp(a + x0 * 3, b + x0 * 3, 3) == 0) ++x0;
+      while (std::memcmp(a + x1 * 3, b + x1 * 3, 3) == 0) --x1;
+      left = std::min(left, x0), right = std::max(right, x1);
+      top = std::min(top, y), bottom = y;
+    }
+    bool first = lastDelayAt_ == std::string::npos;
+    if (right < 0 && !first) {
+      Lengthen(delay);
+      return;
+    }
+    // The first frame covers the whole screen: players show what no frame
+    // has drawn as their own background, not black.
+    if (first) left = top = 0, right = kRecordingWidth - 1, bottom = kRecordingHeight - 1;
+    GifFrame frame;
+    frame.left = uint16_t(left), frame.top = uint16_t(top);
+    frame.width = uint16_t(right - left + 1), frame.height = uint16_t(bottom - top + 1);
+    Colour(picture, frame.left, frame.top, frame.width, frame.height, !first, &frame);
+    frame.delay = uint16_t(std::min<int64_t>(delay, 0xFFFF));
+    Flush();  // the frame before is complete
+    lastDelayAt_ = kGifFrameDelayAt;
+    out_ = GifAnimationFrame(frame);
+    shown_ = picture;
+  }
+
+  void Lengthen(int64_t delay) {
+    unsigned was = uint8_t(out_[lastDelayAt_]) | unsigned(uint8_t(out_[lastDelayAt_ + 1])) << 8;
+    unsigned now = unsigned(std::min<int64_t>(was + delay, 0xFFFF));
+    out_[lastDelayAt_] = char(now & 0xFF);
+    out_[lastDelayAt_ + 1] = char(now >> 8);
+  }
+
+  // The rectangle's pixels as indices: into the sixteen text colours where
+  // they hold all of them (with keepBeneath, the pixels that stay as they
+  // were transparent), else into a table of the rectangle's own colours
+  // (beyond 256 of them, the nearest of the first 256).
+  void Colour(const Picture& picture, int left, int top, int width, int height, bool keepBeneath, GifFrame* frame) {
+    frame->pixels.resize(size_t(width) * height);
+    bool global = true;
+    for (int y = 0; global && y < height; ++y)
+      for (int x = 0; global && x < width; ++x)
+        global = globalIndex_.count(Key(&picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3])) != 0;
+    if (global && keepBeneath) frame->transparent = kUnchanged;
+    std::unordered_map<uint32_t, uint8_t> local;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* rgb = &picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3];
+        uint8_t& index = frame->pixels[size_t(y) * width + x];
+        if (global) {
+          bool same = keepBeneath &&
+                      std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3], 3) == 0;
+          index = same ? kUnchanged : globalIndex_[Key(rgb)];
+          continue;
+        }
+        auto it = local.find(Key(rgb));
+        if (it != local.end()) {
+          index = it->second;
+        } else if (frame->localColours.size() < size_t(kMostColours)) {
+          index = uint8_t(frame->localColours.size());
+          local[Key(rgb)] = index;
+          frame->localColours.push_back(Rgb{rgb[0], rgb[1], rgb[2]});
+        } else {
+          index = Nearest(frame->localColours, rgb);
+        }
+      }
+    }
+  }
+
+  std::string path_;
+  std::FILE* file_ = nullptr;                          // open from Open to Finish
+  std::vector<Rgb> global_;                            // the global colour table: the sixteen text colours
+  std::unordered_map<uint32_t, uint8_t> globalIndex_;  // 0xRRGGBB -> its index in global_
+  std::string out_;                                    // the bytes not yet written: the last frame's, or the start
+  size_t lastDelayAt_ = std::string::npos;  // where the last frame's delay stands in out_; npos before the first
+  Picture shown_;                           // what the frames stored so far show; black before the first
+  Picture pending_;                         // the latest screen, not yet stored: it lasts until the next
+  int64_t start_ = 0;                       // when pending_ began to show, recording nanoseconds
+  bool have_ = false;                       // pending_ holds a screen
+  std::string error_;                       // why a screen could not be drawn or written, kept for Finish
+};
+
+}  // namespace
+
+std::unique_ptr<FrameRecorder> OpenGifRecorder(const std::string& path, std::string* error) {
+  std::string why;
+  if (!InstalledVgaFont(&why)) {
+    *error = "cannot record " + path + ": " + why;
+    return nullptr;
+  }
+  auto recorder = std::make_unique<GifRecorder>();
+  if (!recorder->Open(path, error)) return nullptr;
+  return recorder;
+}

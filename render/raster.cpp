@@ -1,0 +1,143 @@
+#include "render/raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tables/vga.h"
+
+namespace {
+
+void Resize(Picture* p, int width, int height) {
+  p->width = width;
+  p->height = height;
+  p->rgb.assign(size_t(width) * size_t(height) * 3, 0);
+}
+
+void Put(uint8_t* at, const Rgb& c) {
+  at[0] = c.r;
+  at[1] = c.g;
+  at[2] = c.b;
+}
+
+// One cell's 9x16 pixels, its top left at `at` in a picture `stride` bytes wide.
+void RasterCell(uint8_t ch, uint8_t attr, const VgaFont& font, bool blinkVisible, uint8_t* at, size_t stride) {
+  const Rgb& bg = kTextColours[(attr >> 4) & 7];
+  bool hidden = (attr & 0x80) && !blinkVisible;
+  const Rgb& fg = hidden ? bg : kTextColours[attr & 15];
+  for (int y = 0; y < kCellHeight; ++y) {
+    unsigned bits = font.rows[ch][y];
+    uint8_t* px = at + size_t(y) * stride;
+    for (int x = 0; x < kGlyphWidth; ++x) Put(px + x * 3, (bits & (0x100u >> x)) ? fg : bg);
+  }
+}
+
+}  // namespace
+
+bool BlinkVisibleAt(int64_t nanoseconds) {
+  int64_t phase = nanoseconds / kBlinkPhase;
+  if (nanoseconds < 0) phase -= 1;  // whole phases before zero
+  return (phase & 1) == 0;
+}
+
+bool TextBlinks(const uint8_t cells[kTextCells * 2]) {
+  for (int i = 0; i < kTextCells; ++i)
+    if (cells[i * 2 + 1] & 0x80) return true;
+  return false;
+}
+
+void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out) {
+  Resize(out, kTextWidth, kTextHeight);
+  RasterTextRows(cells, font, blinkVisible, 0, kTextRows - 1, out);
+}
+
+void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, int firstRow,
+                    int lastRow, Picture* out) {
+  if (out->width != kTextWidth || out->height != kTextHeight) Resize(out, kTextWidth, kTextHeight);
+  size_t stride = size_t(kTextWidth) * 3;
+  for (int row = std::max(firstRow, 0); row <= std::min(lastRow, kTextRows - 1); ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      const uint8_t* cell = cells + (row * kTextColumns + col) * 2;
+      uint8_t* at = out->rgb.data() + size_t(row * kCellHeight) * stride + size_t(col * kCellWidth) * 3;
+      RasterCell(cell[0], cell[1], font, blinkVisible, at, stride);
+    }
+  }
+}
+
+void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out) {
+  Resize(out, kGraphicsWidth, kGraphicsHeight);
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = Rgb{Widen6(palette6[i * 3]), Widen6(palette6[i * 3 + 1]), Widen6(palette6[i * 3 + 2])};
+  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) Put(&out->rgb[size_t(i) * 3], colours[pixels[i]]);
+}
+
+void ScaleNearest(const Picture& in, int width, int height, Picture* out) {
+  Resize(out, width, height);
+  if (in.width <= 0 || in.height <= 0) return;
+  for (int y = 0; y < height; ++y) {
+    int sy = int((int64_t(y) * 2 + 1) * in.height / (int64_t(height) * 2));
+    for (int x = 0; x < width; ++x) {
+      int sx = int((int64_t(x) * 2 + 1) * in.width / (int64_t(width) * 2));
+      const uint8_t* from = &in.rgb[(size_t(sy) * size_t(in.width) + size_t(sx)) * 3];
+      uint8_t* to = &out->rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  }
+}
+
+bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out) {
+  bool graphics = PcGraphicsMode();
+  bool changed = !last->shown || graphics != last->graphics;
+  last->shown = true;
+  last->graphics = graphics;
+  if (graphics) {
+    const uint8_t* memory = PcGraphicsMemory();
+    const uint8_t* palette = PcPalette();
+    size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
+    if (!changed && std::equal(memory, memory + count, last->pixels.begin()) &&
+        std::equal(palette, palette + 768, last->palette.begin()))
+      return false;
+    last->pixels.assign(memory, memory + count);
+    last->palette.assign(palette, palette + 768);
+    RasterGraphics(last->pixels.data(), last->palette.data(), out);
+    last->firstRow = 0;
+    last->lastRow = kGraphicsHeight - 1;
+    return true;
+  }
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  const int rowBytes = kTextColumns * 2;
+  int first = 0, lastRow = kTextRows - 1;
+  bool whole = changed || (last->blinks && blinkVisible != last->blinkVisible) || out->width != kTextWidth ||
+               out->height != kTextHeight;
+  if (!whole) {
+    while (first < kTextRows && std::memcmp(cells + first * rowBytes, last->cells + first * rowBytes, rowBytes) == 0)
+      ++first;
+    if (first == kTextRows) return false;
+    while (std::memcmp(cells + lastRow * rowBytes, last->cells + lastRow * rowBytes, rowBytes) == 0) --lastRow;
+  }
+  std::memcpy(last->cells, cells, sizeof cells);
+  last->blinks = TextBlinks(cells);
+  last->blinkVisible = blinkVisible;
+  last->firstRow = first;
+  last->lastRow = lastRow;
+  RasterTextRows(cells, font, blinkVisible, first, lastRow, out);
+  return true;
+}
+
+bool RasterScreen(Picture* out, std::string* error) {
+  if (PcGraphicsMode()) {
+    Picture native;
+    RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
+    ScaleNearest(native, kAspectWidth, kAspectHeight, out);
+    return true;
+  }
+  const VgaFont* font = InstalledVgaFont(error);
+  if (!font) return false;
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  RasterText(cells, *font, true, out);
+  return true;
+}

@@ -1,0 +1,80 @@
+// Pictures of the emulated screen, pixel for pixel as the VGA drew them: the
+// text page as 720x400 pixels of 9x16 cells, the 320x200 graphics screen
+// through its palette. The window shows these pictures, and snapshots save
+// them as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "render/vgafont.h"
+
+struct Picture {
+  int width = 0;             // pixels; 0 when empty
+  int height = 0;            // pixels
+  std::vector<uint8_t> rgb;  // width x height pixels row by row, each red, green, blue 0..255
+};
+
+constexpr int kCellWidth = kGlyphWidth;                // pixels: 9, the ninth column included
+constexpr int kCellHeight = 16;                        // pixels: the glyph's rows
+constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
+constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
+// The graphics screen as a 4:3 monitor shows it, at twice its columns: each
+// of the 200 rows is 2.4 pixels high (rows shown twice or three times).
+constexpr int kAspectWidth = 2 * kGraphicsWidth;  // 640
+constexpr int kAspectHeight = 480;
+
+// Attribute blink: the VGA turns blinking cells off and on every 16 frames of
+// its 70.087 Hz refresh, 228.3 ms each way.
+constexpr double kRefreshRate = 70.087;                            // frames per second
+constexpr int64_t kBlinkPhase = int64_t(16 / kRefreshRate * 1e9);  // nanoseconds of one phase
+// Whether blinking cells show their character at this time of the clock.
+bool BlinkVisibleAt(int64_t nanoseconds);
+
+// Whether any cell of the page has the blink bit (so the picture changes with the phase).
+bool TextBlinks(const uint8_t cells[kTextCells * 2]);
+
+// The text page (character, attribute per cell) as kTextWidth x kTextHeight
+// pixels in the sixteen text colours. A cell with attribute bit 7 shows its
+// character while blinkVisible and only its background otherwise; the
+// background is bits 4 to 6 alone.
+void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, Picture* out);
+// The same for the text rows firstRow to lastRow (0-based) alone, into a
+// picture of the text page's size (made so if it is not); the rest of it stays.
+void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, int firstRow,
+                    int lastRow, Picture* out);
+// The graphics screen, one byte per pixel, through the 256-entry palette of
+// 6-bit components, as kGraphicsWidth x kGraphicsHeight pixels.
+void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out);
+// Nearest-neighbour scaling to width x height: each pixel takes the source
+// pixel under its centre.
+void ScaleNearest(const Picture& in, int width, int height, Picture* out);
+
+// The frame a front-end showed last, so that an unchanged screen is neither
+// rastered nor drawn again.
+struct ShownFrame {
+  bool shown = false;                  // a frame was rastered and the fields below hold it
+  bool graphics = false;               // it was the graphics screen
+  uint8_t cells[kTextCells * 2] = {};  // its text page
+  bool blinks = false;                 // some cell of it blinks
+  bool blinkVisible = true;            // the blink phase it was drawn in
+  std::vector<uint8_t> pixels;         // its graphics memory (kGraphicsWidth x kGraphicsHeight)
+  std::vector<uint8_t> palette;        // its palette (768 bytes)
+  int firstRow = 0, lastRow = 0;       // the text rows (0..24) last rastered; all for graphics
+};
+// Rasters the PC's screen now into out (the text page with RasterText in the
+// given blink phase, or the graphics screen with RasterGraphics) when it
+// differs from the last frame, another screen is shown, or the blink phase of
+// a blinking page turned; then the frame becomes the last. False, with out
+// untouched, when nothing changed. When out holds the last text page's
+// picture already, only the rows from the first that changed to the last
+// that did are rastered again (firstRow, lastRow).
+bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out);
+
+// The screen that the PC shows now, as the window shows it: the text page at
+// 720x400 (blink in its visible phase) with the installed font, or the
+// graphics screen at 640x480. False, with the reason, for the text page when
+// no font is installed.
+bool RasterScreen(Picture* out, std::string* error);

@@ -1,0 +1,93 @@
+#include "render/snapshot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tables/cp437.h"
+#include "platform/pc.h"
+#if BCNEWS_HAVE_PNG
+#include "render/png.h"
+#endif
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int why = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) why = errno;
+  if (std::fclose(f) != 0 && why == 0) why = errno;
+  if (why != 0) *error = "cannot write " + path + ": " + std::strerror(why);
+  return why == 0;
+}
+
+// NAME.png: the screen as the window shows it. Without an installed font the
+// text page has no picture; that is said once and the snapshot goes on.
+bool WritePicture(const std::string& base, std::string* error) {
+#if BCNEWS_HAVE_PNG
+  Picture picture;
+  std::string why;
+  if (!RasterScreen(&picture, &why)) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "bcnews: snapshots go without PNG pictures: %s\n", why.c_str());
+    told = true;
+    return true;
+  }
+  return WritePng(base + ".png", picture, error);
+#else
+  (void)base;
+  (void)error;
+  return true;
+#endif
+}
+
+}  // namespace
+
+std::string SnapshotText() {
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  std::string out;
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      char utf8[4];
+      out.append(utf8, Cp437ToUtf8(cells[(r * kTextColumns + c) * 2], utf8));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string SnapshotAttributes() {
+  uint8_t cells[kTextCells * 2];
+  PcCopyTextPage(cells);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      uint8_t a = cells[(r * kTextColumns + c) * 2 + 1];
+      out += kHex[a >> 4];
+      out += kHex[a & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error) {
+  std::string base = (folder.empty() ? std::string(".") : folder) + "/" + name;
+  if (!PcGraphicsMode()) {
+    return WriteFile(base + ".txt", SnapshotText(), error) && WriteFile(base + ".attr", SnapshotAttributes(), error) &&
+           WritePicture(base, error);
+  }
+  std::string pgm = "P5\n320 200\n255\n";
+  pgm.append(reinterpret_cast<const char*>(PcGraphicsMemory()), kGraphicsWidth * kGraphicsHeight);
+  std::string pal;
+  const uint8_t* p = PcPalette();
+  for (int i = 0; i < 256; ++i)
+    pal += std::to_string(p[i * 3]) + " " + std::to_string(p[i * 3 + 1]) + " " + std::to_string(p[i * 3 + 2]) + "\n";
+  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error) && WritePicture(base, error);
+}

@@ -1,11 +1,8 @@
 // bcnews: the reader of one issue of the newsletter, from a folder or an
-// archive of its files (the current folder by default).
-//   bcnews [ISSUE]                       in the terminal (standard input and output)
-//   bcnews [ISSUE] --window              in a window
-//   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
-//   bcnews [ISSUE] --export-html DIR [--force]   the issue as a web archive in DIR
-//   bcnews [ISSUE] --text                        the issue as text on standard output
-//   ... --record FILE.cast | FILE.gif            a recording of a terminal or headless run
+// archive of its files (the current folder by default). The native entry:
+// reads the command line, opens the issue, makes the one front-end asked for
+// and runs the program on it (entry/run.h), or writes the issue as text or a
+// web archive without a screen.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,184 +13,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/app.h"
+#include "entry/options.h"
+#include "entry/run.h"
+#include "entry/windowmodule.h"
 #include "exports/export_html.h"
 #include "exports/issuetext.h"
-#include "platform/frontend.h"
 #include "frontends/headless/headless.h"
-#include "render/gifrecord.h"
-#include "platform/pc.h"
 #include "frontends/terminal/cast.h"
 #include "frontends/terminal/terminal.h"
-#ifdef BCNEWS_WINDOW_MODULE
-#include <dlfcn.h>
-#include <climits>
-#endif
+#include "platform/frontend.h"
+#include "platform/pc.h"
+#include "render/gifrecord.h"
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-
-const char kUsage[] =
-    "usage: bcnews [ISSUE] [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
-    "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
-    "              [--record FILE.cast | --headless ... --record FILE.gif]\n"
-    "       bcnews [ISSUE] --export-html DIR [--force] | --text\n"
-    "       bcnews --help | --version\n";
-
-const char kHelp[] =
-    "Reads one issue of the newsletter: ISSUE is a folder holding the issue's files\n"
-    "or an archive of them (.zip, .lzh, .7z, .tar.gz and the other forms of the\n"
-    "archive library); without it, the current folder. File names are matched\n"
-    "without regard to letter case. Nothing is written unless asked for.\n"
-    "\n"
-    "  --window             show the issue in a window instead of this terminal\n"
-    "  --colours DEPTH      the terminal's colours: auto, 16, 256 or truecolour\n"
-    "  --headless           run with no terminal, keys from a script:\n"
-    "    --keys SCRIPT      the key script\n"
-    "    --keys-file FILE   the key script from a file\n"
-    "    --snap-dir DIR     where snapshots go (and exit.* at the end)\n"
-    "    --trace FILE       a line per event of the run\n"
-    "  --record FILE.cast   record the run in the terminal (or headless) for\n"
-    "                       terminal session players\n"
-    "  --record FILE.gif    with --headless: record the run as an animated picture\n"
-    "  --export-html DIR    write the issue as a web archive into DIR (created if\n"
-    "                       missing; one that holds files only with --force)\n"
-    "  --text               print the issue as text on standard output\n"
-    "  --help               this text\n"
-    "  --version            the program's name and version\n"
-    "\n"
-    "Exit status: 0 the menu was left, 1 a file could not be read (the error report),\n"
-    "2 a bad command line, ISSUE or key script, 3 the key script ran out, 130 Ctrl+C.\n"
-    "The manual page bcnews(1) tells more.\n";
-
-struct Options {
-  enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
-  std::string issue, keys, keysFile, snapDir, trace;
-  std::string exportFolder;  // --export-html's folder
-  std::string record;        // --record's file, .cast or .gif; empty: none
-  bool haveIssue = false;
-  bool endOfOptions = false;  // after "--" every argument is the issue
-  bool haveKeys = false;
-  bool force = false;  // --export-html may write over the files of its names in a folder that holds files
-  TerminalOptions terminal;
-};
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-int Usage(const std::string& why) {
-  std::fprintf(stderr, "bcnews: %s\n%s", why.c_str(), kUsage);
-  return kUsageStatus;
-}
-
-// Returns -1 when the options are good, else the status to exit with.
-int ParseOptions(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (o->endOfOptions || a.empty() || a[0] != '-') {
-      if (o->haveIssue) return Usage("more than one issue: " + o->issue + " and " + a);
-      o->issue = a;
-      o->haveIssue = true;
-      continue;
-    }
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    if (a == "--headless") o->mode = Options::Headless;
-    else if (a == "--window") o->mode = Options::Window;
-    else if (a == "--terminal") o->mode = Options::Terminal;
-    else if (a == "--text") o->mode = Options::Text;
-    else if (a == "--force") o->force = true;
-    else if (a == "--export-html") {
-      if (!value(&o->exportFolder)) return Usage("--export-html needs a folder");
-      o->mode = Options::ExportHtml;
-    } else if (a == "--record") {
-      if (!value(&o->record)) return Usage("--record needs a file (.cast or .gif)");
-    } else if (a == "--keys") {
-      if (!value(&o->keys)) return Usage("--keys needs a script");
-      o->haveKeys = true;
-    } else if (a == "--keys-file") {
-      if (!value(&o->keysFile)) return Usage("--keys-file needs a file");
-      o->haveKeys = true;
-    } else if (a == "--snap-dir") {
-      if (!value(&o->snapDir)) return Usage("--snap-dir needs a folder");
-    } else if (a == "--trace") {
-      if (!value(&o->trace)) return Usage("--trace needs a file");
-    } else if (a == "--colours" || a == "--colors") {
-      std::string c;
-      if (!value(&c)) return Usage("--colours needs auto, 16, 256 or truecolour");
-      if (c == "auto") o->terminal.colours = TerminalColours::Auto;
-      else if (c == "16") o->terminal.colours = TerminalColours::Sixteen;
-      else if (c == "256") o->terminal.colours = TerminalColours::Cube256;
-      else if (c == "truecolour" || c == "truecolor" || c == "24bit") o->terminal.colours = TerminalColours::TrueColour;
-      else return Usage("--colours needs auto, 16, 256 or truecolour");
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (a == "--version") {
-      std::printf("bcnews %s\n", BCNEWS_VERSION);
-      return 0;
-    } else if (a == "--") {
-      o->endOfOptions = true;
-    } else {
-      return Usage("unknown option " + a);
-    }
-  }
-  if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
-  if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
-    return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
-  if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
-  if (!o->record.empty()) {
-    bool cast = EndsWith(o->record, ".cast"), gif = EndsWith(o->record, ".gif");
-    if (!cast && !gif) return Usage("--record needs a file whose name ends in .cast or .gif");
-    if (o->mode != Options::Headless && (gif || o->mode != Options::Terminal))
-      return Usage(gif ? "--record FILE.gif goes with --headless" : "--record goes with the terminal or --headless");
-  }
-  return -1;
-}
-
 constexpr size_t kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
-
-#ifdef BCNEWS_WINDOW_MODULE
-// Opens the window through the window module, which only this run loads
-// (with SDL2 and what it pulls in): beside the program in the build tree,
-// else in the module folder of the installation the program stands in.
-std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
-  dir = dir.substr(0, dir.find_last_of('/') + 1);
-  void* module = nullptr;
-  std::string path;
-  for (const std::string& folder : {dir, dir + BCNEWS_MODULE_FROM_BIN + "/"}) {
-    path = folder + BCNEWS_WINDOW_MODULE;
-    if (access(path.c_str(), F_OK) != 0) continue;
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      *error = std::string("cannot load the window front-end: ") + dlerror();
-      return nullptr;
-    }
-    break;
-  }
-  if (!module) {
-    *error = "cannot find the window front-end " BCNEWS_WINDOW_MODULE " beside the program or in " + dir +
-             BCNEWS_MODULE_FROM_BIN;
-    return nullptr;
-  }
-  using Open = FrontEnd* (*)(std::string*);
-  auto open = reinterpret_cast<Open>(dlsym(module, "BcnewsOpenWindow"));
-  if (!open) {
-    *error = "the window front-end " + path + " has no entry";
-    return nullptr;
-  }
-  return std::unique_ptr<FrontEnd>(open(error));  // the module stays loaded for the run
-}
-#endif
 
 bool ReadKeyScriptFile(const std::string& path, std::string* out, std::string* why) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -225,7 +59,7 @@ bool ReadKeyScriptFile(const std::string& path, std::string* out, std::string* w
 // with no front-end, so that an article's failure ends only its own read.
 int WriteIssue(const Options& options) {
   PcAttachFrontEnd(nullptr);
-  PcReset();
+  ResetAll();
   if (options.mode == Options::Text) {
     int status = PrintIssueText(stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -284,11 +118,7 @@ int main(int argc, char** argv) {
     headless = fe.get();
     frontEnd = std::move(fe);
   } else if (options.mode == Options::Window) {
-#ifdef BCNEWS_WINDOW_MODULE
     frontEnd = OpenWindowModule(&error);
-#else
-    error = "this bcnews was built without the window front-end (SDL2's development files were missing)";
-#endif
   } else {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       return Usage("standard input and output are not a terminal; use --headless or --window");
@@ -307,15 +137,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  PcAttachFrontEnd(frontEnd.get());
-  PcReset(frontEnd->Monochrome() ? ProfileMonochrome() : HardwareProfile());
   std::string message;
-  try {
-    status = RunProgram();
-  } catch (const PcExit& exit) {
-    status = exit.status;
-    message = exit.message;
-  }
+  status = RunOn(*frontEnd, &message);
   if (headless) status = headless->Finish(status);
   frontEnd->Close();
   PcAttachFrontEnd(nullptr);

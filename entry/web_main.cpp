@@ -6,17 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/article.h"
-#include "console/console.h"
+#include "entry/run.h"
 #include "platform/pc.h"
 #include "render/vgafont.h"
 #include "frontends/web/web.h"
 #include "frontends/web/webkeys.h"
-#include "screen/delay.h"
-#include "screen/keyboard.h"
-#include "screen/textscreen.h"
-#include "screen/windows.h"
 
 namespace {
 
@@ -30,16 +24,6 @@ EM_JS(void, WebEnded, (int status, const char* message), { Module.bcnewsEnded(st
 VgaFont gFont;
 std::unique_ptr<FrontEnd> gFrontEnd;
 
-// Every module's state as at the start of a run.
-void ResetProgram() {
-  ResetDelay();
-  ResetKeyboardState();
-  ResetScreenState();
-  ResetWindows();
-  ResetConsole();
-  ResetArticleViewer();
-}
-
 }  // namespace
 
 // Runs the program on the issue in this folder until it ends; the page then
@@ -51,15 +35,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void BcnewsRun(const char* folder) {
     WebEnded(kUsageStatus, message.c_str());
     return;
   }
-  ResetProgram();
-  PcAttachFrontEnd(gFrontEnd.get());
-  PcReset();
-  try {
-    status = RunProgram();
-  } catch (const PcExit& exit) {
-    status = exit.status;
-    message = exit.message;
-  }
+  status = RunOn(*gFrontEnd, &message);
   gFrontEnd->Present();  // the screen as the program left it
   PcAttachFrontEnd(nullptr);
   WebEnded(status, message.c_str());

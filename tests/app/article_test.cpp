@@ -66,8 +66,6 @@ class Viewer : public ::testing::Test {
   void SetUp() override {
     StartPc();
     PcAttachFrontEnd(&fe);
-    ResetConsole();
-    ResetArticleViewer();
     SetTextScreen();
   }
   void TearDown() override { PcAttachFrontEnd(nullptr); }

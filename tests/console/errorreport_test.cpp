@@ -26,7 +26,6 @@ class ErrorReport : public ::testing::Test {
  protected:
   void SetUp() override {
     StartPc();
-    ResetConsole();
     SetTextScreen();
   }
   InFolder here;

@@ -11,7 +11,6 @@ class Print : public ::testing::Test {
  protected:
   void SetUp() override {
     fe = &StartPc();
-    ResetConsole();
     SetTextScreen();
   }
   TestFrontEnd* fe = nullptr;
@@ -185,7 +184,6 @@ TEST_F(Print, ViewArgumentsAreKeptOnTheScreen) {
 
 TEST_F(Print, TheMonochromeScreenIsWrittenAtB000) {
   StartPc(ProfileMonochrome());
-  ResetConsole();
   SetTextScreen();
   EXPECT_EQ(PcVideoMode(), 7);
   SetColour(7, 0);

@@ -97,7 +97,6 @@ TEST(TextFile, ARunOfZeroBytesIsBoundedLikeALine) {
 
 TEST(TextFile, NothingOpenReadsAsTheEnd) {
   StartPc();
-  ResetConsole();
   EXPECT_TRUE(AtEnd());
   EXPECT_EQ(ReadLine(), "");
   CloseText();

@@ -146,7 +146,6 @@ class FrameTest : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(FrameTest, DrawsExactlyItsCells) {
   const FrameCase& k = GetParam();
   StartPc();
-  ResetScreenState();
   FillScreenPattern();
   std::vector<uint8_t> before = ScreenCells();
   DrawFrame(k.row, k.col, k.height, k.width, k.style, k.attr);

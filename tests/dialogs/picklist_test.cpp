@@ -83,10 +83,6 @@ DialogRun RunPickList(const BoundedStrings& items, const std::vector<uint32_t>& 
                       const std::string& prompt = kMenuPrompt, int16_t colour = 126,
                       const HardwareProfile& profile = HardwareProfile(), bool pattern = false) {
   TestFrontEnd& fe = StartPc(profile);
-  ResetScreenState();
-  ResetWindows();
-  ResetKeyboardState();
-  ResetDelay();
   if (pattern) FillScreenPattern();
   fe.keys.assign(keys.begin(), keys.end());
   DialogRun run;

@@ -10,17 +10,14 @@
 #include "frontends/headless/headless.h"
 #include "platform/pc.h"
 #include "screen/delay.h"
+#include "entry/run.h"
 #include "tests/support/test_pc.h"
 
 namespace {
 
 constexpr double kTickNs = 1e9 / kTicksPerSecond;
 
-TestFrontEnd& Start() {
-  TestFrontEnd& fe = StartPc();
-  ResetDelay();
-  return fe;
-}
+TestFrontEnd& Start() { return StartPc(); }
 
 TEST(Delay, ZeroReturnsAtOnceWithoutCalibrating) {
   TestFrontEnd& fe = Start();
@@ -45,8 +42,7 @@ TEST(Delay, TheFirstCountCalibratesOverOneToTwoTicksFromAnyPhase) {
     for (uint16_t count : {uint16_t(1), uint16_t(10)}) {
       HeadlessFrontEnd fe({});
       PcAttachFrontEnd(&fe);
-      PcReset();
-      ResetDelay();
+      ResetAll();
       const int64_t start = PcTickStart(7) + phase;
       PcSleepUntil(start);
       ASSERT_EQ(PcTicks(), 7u) << phase;
@@ -96,8 +92,7 @@ TEST(Delay, OnALateClockDelaysKeepTheirLengthAndAnOutlierTeachesNothing) {
   LateFrontEnd fe;
   fe.outlier = 17;  // the calibration's pauses are 0 and 1, the first delay's 2, lengths[i] is pause i + 3
   PcAttachFrontEnd(&fe);
-  PcReset();
-  ResetDelay();
+  ResetAll();
   Delay(1);  // calibrates; the lateness is not yet known
   std::vector<int64_t> lengths;
   for (int i = 0; i < 30; ++i) {

@@ -20,11 +20,7 @@ HardwareProfile Machine(uint8_t model, const char* date, bool enhancedKeyboard) 
   return p;
 }
 
-TestFrontEnd& Start(const HardwareProfile& profile = HardwareProfile()) {
-  TestFrontEnd& fe = StartPc(profile);
-  ResetKeyboardState();
-  return fe;
-}
+TestFrontEnd& Start(const HardwareProfile& profile = HardwareProfile()) { return StartPc(profile); }
 
 TEST(Keyboard, ChoosesTheEnhancedInterfaceOnlyOnALateMachineWithTheKeyboard) {
   // clang-format off
@@ -120,7 +116,7 @@ TEST(Keyboard, TheDecisionIsMadeOnce) {
   PcKeyStroke(kF11);
   EXPECT_EQ(GetKey(), -0x85);
   // The machine now says "standard"; the services keep their first decision.
-  StartPc(Machine(0xFF, "01/10/70", false));
+  PcReset(Machine(0xFF, "01/10/70", false));  // the PC alone, not the services
   PcKeyStroke(kF11);
   EXPECT_EQ(KeyReady(), -1);
   EXPECT_EQ(GetKey(), -0x85);

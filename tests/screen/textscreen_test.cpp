@@ -13,10 +13,7 @@ namespace {
 
 class TextScreen : public ::testing::Test {
  protected:
-  void Start(const HardwareProfile& profile = HardwareProfile()) {
-    StartPc(profile);
-    ResetScreenState();
-  }
+  void Start(const HardwareProfile& profile = HardwareProfile()) { StartPc(profile); }
   void SetUp() override { Start(); }
 };
 

@@ -15,17 +15,12 @@
 #include "screen/delay.h"
 #include "screen/textscreen.h"
 #include "screen/windows.h"
+#include "entry/run.h"
 #include "tests/support/test_pc.h"
 
 namespace {
 
-TestFrontEnd& Start(const HardwareProfile& profile = HardwareProfile()) {
-  TestFrontEnd& fe = StartPc(profile);
-  ResetScreenState();
-  ResetDelay();
-  ResetWindows();
-  return fe;
-}
+TestFrontEnd& Start(const HardwareProfile& profile = HardwareProfile()) { return StartPc(profile); }
 
 // The delay counts of the run's trace, in order.
 std::vector<int> Delays(const TestFrontEnd& fe) {
@@ -247,10 +242,7 @@ TEST(Windows, AWindowGrowsFromItsMiddleAndClosesRingByRing) {
   struct Detach {
     ~Detach() { PcAttachFrontEnd(nullptr); }
   } detach;
-  PcReset();
-  ResetScreenState();
-  ResetDelay();
-  ResetWindows();
+  ResetAll();
   FillScreenPattern();
   std::vector<uint8_t> before = ScreenCells();
 

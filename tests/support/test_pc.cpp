@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "entry/run.h"
+
 void TestFrontEnd::Sleep(int64_t deadline) {
   sleeps.push_back(deadline - clock);
   if (deadline > clock) clock = deadline;
@@ -22,7 +24,7 @@ TestFrontEnd& StartPc(const HardwareProfile& profile) {
   PcAttachFrontEnd(nullptr);
   fe = std::make_unique<TestFrontEnd>();
   PcAttachFrontEnd(fe.get());
-  PcReset(profile);
+  ResetAll(profile);
   return *fe;
 }
 

@@ -32,8 +32,9 @@ class TestFrontEnd : public FrontEnd {
   std::vector<std::string> trace;
 };
 
-// Powers the PC on with the profile and attaches a fresh TestFrontEnd, which
-// it returns (owned by the support code until the next call).
+// Attaches a fresh TestFrontEnd and resets every module (ResetAll), the PC
+// with the profile; returns the front-end, owned by the support code until
+// the next call.
 TestFrontEnd& StartPc(const HardwareProfile& profile = HardwareProfile());
 
 // The visible text page: the character and the attribute of a cell (1-based

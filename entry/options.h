@@ -1,0 +1,35 @@
+// The command line: what a run is asked to do, and its parsing.
+//   bcnews [ISSUE]                       in the terminal (standard input and output)
+//   bcnews [ISSUE] --window              in a window
+//   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
+//   bcnews [ISSUE] --export-html DIR [--force]   the issue as a web archive in DIR
+//   bcnews [ISSUE] --text                        the issue as text on standard output
+//   ... --record FILE.cast | FILE.gif            a recording of a terminal or headless run
+#pragma once
+
+#include <string>
+
+#include "frontends/terminal/terminal.h"
+
+constexpr int kUsageStatus = 2;  // a bad command line, issue or key script
+
+struct Options {
+  enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
+  std::string issue, keys, keysFile, snapDir, trace;
+  std::string exportFolder;  // --export-html's folder
+  std::string record;        // --record's file, .cast or .gif; empty: none
+  bool haveIssue = false;
+  bool endOfOptions = false;  // after "--" every argument is the issue
+  bool haveKeys = false;
+  bool force = false;  // --export-html may write over the files of its names in a folder that holds files
+  TerminalOptions terminal;
+};
+
+bool EndsWith(const std::string& s, const std::string& end);
+
+// Writes why and the usage text to standard error; returns kUsageStatus.
+int Usage(const std::string& why);
+
+// Returns -1 when the options are good, else the status to exit with
+// (0 after --help or --version).
+int ParseOptions(int argc, char** argv, Options* o);

@@ -1,0 +1,48 @@
+// Loading the window module: beside the program in the build tree, else in
+// the module folder of the installation the program stands in.
+#include "entry/windowmodule.h"
+
+#ifdef BCNEWS_WINDOW_MODULE
+#include <climits>
+#include <dlfcn.h>
+#include <unistd.h>
+
+// Opens the window through the window module, which only this run loads
+// (with SDL2 and what it pulls in): beside the program in the build tree,
+// else in the module folder of the installation the program stands in.
+std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  void* module = nullptr;
+  std::string path;
+  for (const std::string& folder : {dir, dir + BCNEWS_MODULE_FROM_BIN + "/"}) {
+    path = folder + BCNEWS_WINDOW_MODULE;
+    if (access(path.c_str(), F_OK) != 0) continue;
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      *error = std::string("cannot load the window front-end: ") + dlerror();
+      return nullptr;
+    }
+    break;
+  }
+  if (!module) {
+    *error = "cannot find the window front-end " BCNEWS_WINDOW_MODULE " beside the program or in " + dir +
+             BCNEWS_MODULE_FROM_BIN;
+    return nullptr;
+  }
+  using Open = FrontEnd* (*)(std::string*);
+  auto open = reinterpret_cast<Open>(dlsym(module, "BcnewsOpenWindow"));
+  if (!open) {
+    *error = "the window front-end " + path + " has no entry";
+    return nullptr;
+  }
+  return std::unique_ptr<FrontEnd>(open(error));  // the module stays loaded for the run
+}
+#else
+std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
+  *error = "this bcnews was built without the window front-end (SDL2's development files were missing)";
+  return nullptr;
+}
+#endif

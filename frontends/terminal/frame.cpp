@@ -16,23 +16,11 @@ Rgb PaletteColour(const uint8_t* palette, uint8_t index) {
   return Rgb{Widen6(e[0]), Widen6(e[1]), Widen6(e[2])};
 }
 
-// The picture scaled into an area of pixels (each as wide as half a cell is
-// tall): the average colour of the source pixels under target pixel x, y.
-struct PictureArea {
-  int width, height;  // target pixels, >= 1 each
-  int left, top;      // where pixel 0, 0 lies in the terminal's pixel grid (2 pixels a row)
-};
+// The nearest whole number to a / b, for a >= 0 and b > 0.
+int64_t Nearest(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 
-PictureArea FitPicture(int columns, int rows) {
-  // A 4:3 area, as the 320x200 screen showed on its monitor, as large as fits.
-  int pixelRows = rows * 2;
-  int width = std::min(columns, pixelRows * 4 / 3);
-  int height = std::min(pixelRows, width * 3 / 4);
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  return PictureArea{width, height, (columns - width) / 2, (pixelRows - height) / 2};
-}
-
+// The picture scaled into the half-block pixels: the average colour of the
+// source pixels under target pixel x, y.
 Rgb AveragePixel(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int x, int y) {
   int x0 = x * kGraphicsWidth / a.width, x1 = std::max(x0 + 1, (x + 1) * kGraphicsWidth / a.width);
   int y0 = y * kGraphicsHeight / a.height, y1 = std::max(y0 + 1, (y + 1) * kGraphicsHeight / a.height);
@@ -156,9 +144,9 @@ void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono)
   }
 }
 
-void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, bool mono) {
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, CellShape cell, bool mono) {
   if (frame->width == 0 || frame->height == 0) return;
-  PictureArea area = FitPicture(frame->width, frame->height);
+  PictureArea area = FitPicture(frame->width, frame->height, cell);
   for (int row = 0; row < frame->height; ++row) {
     if (row * 2 + 1 < area.top || row * 2 >= area.top + area.height) continue;  // above or below: blank
     for (int col = area.left; col < area.left + area.width; ++col) {
@@ -174,11 +162,31 @@ void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame
   }
 }
 
-CellArea PictureCells(int columns, int rows) {
+PictureArea FitPicture(int columns, int rows, CellShape cell) {
+  // A 4:3 area, as the 320x200 screen showed on its monitor, as large as
+  // fits: w columns of cell.width pixels by h half rows of cell.height / 2
+  // show 4:3 where 3 * w * cell.width = 2 * h * cell.height.
+  int pixelRows = rows * 2;
+  int64_t cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
+  int width = int(std::min<int64_t>(columns, Nearest(int64_t(pixelRows) * 2 * ch, 3 * cw)));
+  int height = int(std::min<int64_t>(pixelRows, Nearest(int64_t(width) * 3 * cw, 2 * ch)));
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  return PictureArea{width, height, (columns - width) / 2, (pixelRows - height) / 2};
+}
+
+CellArea PictureCells(int columns, int rows, CellShape cell) {
   CellArea frame = FrameCells(std::max(columns, 1), std::max(rows, 1));
-  PictureArea a = FitPicture(frame.columns, frame.rows);
-  int top = a.top / 2, bottom = (a.top + a.height + 1) / 2;  // the rows of its first and after its last pixel row
-  return CellArea{frame.left + a.left, frame.top + top, a.width, bottom - top};
+  // c columns by r rows show 4:3 where 3 * c * cell.width = 4 * r * cell.height.
+  int64_t cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
+  int r = frame.rows, c = int(Nearest(int64_t(r) * 4 * ch, 3 * cw));
+  if (c > frame.columns) {
+    c = frame.columns;
+    r = int(std::min<int64_t>(frame.rows, Nearest(int64_t(c) * 3 * cw, 4 * ch)));
+  }
+  c = std::max(c, 1);
+  r = std::max(r, 1);
+  return CellArea{frame.left + (frame.columns - c) / 2, frame.top + (frame.rows - r) / 2, c, r};
 }
 
 int MessageLines(const std::string& text, int width) { return int(WrapWords(text, width).size()); }

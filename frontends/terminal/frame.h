@@ -2,7 +2,8 @@
 // PC's screen as it is now. The 80x25 text page sits centred in a terminal at
 // least that large with black around it; in a terminal one row short it shows
 // without a row that holds nothing (its last, else its first); the 320x200
-// picture is drawn with half blocks, two pixels a cell, at 4:3; a smaller
+// picture is drawn with half blocks, two pixels a cell, at 4:3 for the
+// cell's own shape in pixels; a smaller
 // terminal shows a message instead. A frame covers at most
 // kLargestFrameColumns x kLargestFrameRows cells, centred in a larger
 // terminal, so that its cost does not grow with the terminal's size.
@@ -32,6 +33,15 @@ inline bool operator==(const Cell& a, const Cell& b) {
 // The picture at its full detail: 320 columns of half blocks at 4:3 take 120 rows.
 constexpr int kLargestFrameColumns = 320;
 constexpr int kLargestFrameRows = 120;
+
+// A terminal cell's size in pixels, for the picture's shape: what the
+// terminal says (abilities.h), else the usual cell, 9x20, the middle of the
+// cells of common terminals (6x13 to 10x22, 0.45 to 0.5 as wide as high).
+constexpr int kUsualCellWidth = 9, kUsualCellHeight = 20;
+struct CellShape {
+  int width = kUsualCellWidth;    // pixels across, >= 1
+  int height = kUsualCellHeight;  // pixels down, >= 1
+};
 
 struct Frame {
   int width = 0;            // columns composed, 0..kLargestFrameColumns when placed on a terminal
@@ -72,17 +82,27 @@ int FirstTextRow(const uint8_t* page, int width, int height);
 // (70h: black on light grey) or invisible (00h, 08h, 80h, 88h), and blink.
 void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow = 0, bool mono = false);
 // Pre: as above. The 320x200 pixels (one palette index each) through the
-// palette (768 bytes, 6-bit components), scaled to the largest 4:3 area.
+// palette (768 bytes, 6-bit components), scaled to the largest area that
+// shows 4:3 in cells of that shape (half a cell's height a pixel row).
 // With mono, each half cell is lit or not by its brightness: blank, upper,
 // lower or full block in light grey.
-void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, bool mono = false);
-// The cells the picture's half blocks touch in a terminal of that size: the
-// same centred 4:3 area, whole cells, for a picture shown by other means.
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, CellShape cell = {},
+                     bool mono = false);
+// The half-block pixels of the picture in a frame of columns x rows cells
+// of that shape: a 4:3 area, as large as fits, centred.
+struct PictureArea {
+  int width, height;  // half-block pixels (a column, half a row), >= 1 each
+  int left, top;      // where pixel 0, 0 lies in the frame's grid of half-block pixels
+};
+PictureArea FitPicture(int columns, int rows, CellShape cell);
+// The whole cells of the largest 4:3 area in cells of that shape on a
+// terminal of that size, centred in its frame, for a picture shown as an
+// image.
 struct CellArea {
   int left = 0, top = 0;      // the first column and row on the terminal, 0-based
   int columns = 1, rows = 1;  // its size in cells, within the terminal
 };
-CellArea PictureCells(int columns, int rows);
+CellArea PictureCells(int columns, int rows, CellShape cell = {});
 // The cells a placed frame covers on a terminal of that size (PlaceFrame).
 CellArea FrameCells(int columns, int rows);
 // Pre: as above. The message of a terminal too small for the screen, in the

@@ -28,6 +28,11 @@ PictureProtocol ChoosePictureProtocol(const TerminalAbilities& abilities) {
   return PictureProtocol::HalfBlocks;
 }
 
+CellShape PictureCellShape(const TerminalAbilities& abilities) {
+  if (abilities.cellWidth <= 0 || abilities.cellHeight <= 0) return CellShape{};
+  return CellShape{abilities.cellWidth, abilities.cellHeight};
+}
+
 void PictureMode(PictureProtocol protocol, std::string* on, std::string* off) {
   on->clear();
   off->clear();
@@ -44,7 +49,7 @@ void PictureMode(PictureProtocol protocol, std::string* on, std::string* off) {
 void AppendPicture(PictureProtocol protocol, const uint8_t* pixels, const uint8_t* palette, int columns, int rows,
                    const TerminalAbilities& abilities, WriterState* state, std::string* out) {
   if (protocol == PictureProtocol::HalfBlocks) return;
-  CellArea area = PictureCells(columns, rows);
+  CellArea area = PictureCells(columns, rows, PictureCellShape(abilities));
   char move[24];
   int n = std::snprintf(move, sizeof move, "\x1b[%d;%dH", area.top + 1, area.left + 1);
   out->append(move, size_t(n));

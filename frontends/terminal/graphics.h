@@ -1,14 +1,16 @@
 // The 320x200 picture at full resolution, in terminals that can show
 // images: the graphics protocol where the terminal answered its query, else
 // sixel where the device attributes list it, else half blocks (frame.h).
-// The picture covers the cells its half blocks would (PictureCells); the
-// frame under it stays blank, and the picture's bytes follow the frame's.
+// The picture covers the whole cells of a 4:3 area (PictureCells) for the
+// cell's shape in pixels; the frame under it stays blank, and the picture's
+// bytes follow the frame's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "frontends/terminal/abilities.h"
+#include "frontends/terminal/frame.h"
 #include "frontends/terminal/writer.h"
 
 enum class PictureProtocol {
@@ -18,6 +20,10 @@ enum class PictureProtocol {
 };
 
 PictureProtocol ChoosePictureProtocol(const TerminalAbilities& abilities);
+
+// The cell's shape in pixels as the terminal gave it (its answer, else its
+// window's pixels over its cells), else the usual cell (frame.h).
+CellShape PictureCellShape(const TerminalAbilities& abilities);
 
 // The terminal mode the protocol needs for the whole run: the bytes that set
 // it and those that undo it (both empty for none). The graphics protocol's

@@ -119,20 +119,30 @@ void AppendBand(int width, Band* b, std::string* out) {
 }  // namespace
 
 void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width, int* height) {
-  constexpr int kBand = 6;  // pixel rows in a sixel band
-  if (cellWidth <= 0 || cellHeight <= 0) {
-    *width = kGraphicsWidth;
-    *height = kGraphicsHeight;  // 200 pixels end well above 25 rows of any font
-    return;
+  constexpr int kBand = 6;                          // pixel rows in a sixel band
+  int64_t w = kGraphicsWidth, h = kGraphicsHeight;  // unknown cells: 200 pixels end well above 25 rows of any font
+  if (cellWidth > 0 && cellHeight > 0) {
+    w = int64_t(std::max(columns, 1)) * cellWidth;
+    h = int64_t(std::max(rows, 1)) * cellHeight;
   }
-  int64_t w = int64_t(std::max(columns, 1)) * cellWidth, h = int64_t(std::max(rows, 1)) * cellHeight;
   int64_t side = std::max(w, h);
   if (side > kLargestSixelSide) {
     w = std::max<int64_t>(w * kLargestSixelSide / side, 1);
     h = std::max<int64_t>(h * kLargestSixelSide / side, 1);
   }
+  if (h >= kBand) h = h / kBand * kBand;
+  // 4:3 within the cells: the width from the height, or, where the cells
+  // are narrower than that, the height from the width.
+  int64_t fourThirds = std::max<int64_t>((h * 4 + 1) / 3, 1);
+  if (fourThirds <= w) {
+    w = fourThirds;
+  } else {
+    h = std::max<int64_t>(w * 3 / 4, 1);
+    if (h >= kBand) h = h / kBand * kBand;
+    w = std::max<int64_t>((h * 4 + 1) / 3, 1);
+  }
   *width = int(w);
-  *height = h >= kBand ? int(h / kBand * kBand) : int(h);
+  *height = int(h);
 }
 
 void AppendSixelImage(const uint8_t* pixels, const uint8_t* palette, int width, int height, std::string* out) {

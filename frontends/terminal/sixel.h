@@ -8,12 +8,13 @@
 
 constexpr int kLargestSixelSide = 4096;  // pixels across or down a sixel image at most
 
-// The size in pixels the picture is sent at: columns x rows cells of
-// cellWidth x cellHeight pixels, or the picture's own 320x200 when the cell's
-// size is unknown (0). Either side is kept to kLargestSixelSide, the shape
-// with it; a height of the cells' is a whole number of six-pixel bands
-// (rounded down), since a terminal pads a last band cut short and scrolls
-// for it in the bottom row.
+// The size in pixels the picture is sent at, 4:3: as high as rows cells of
+// cellHeight pixels and as wide as that makes it, within columns cells of
+// cellWidth; or, when the cell's size is unknown (0), 264x198, the
+// picture's own height in whole bands. Either side is kept to
+// kLargestSixelSide, the shape with it; the height is a whole number of
+// six-pixel bands (rounded down), since a terminal pads a last band cut
+// short and scrolls for it in the bottom row.
 void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width, int* height);
 
 // Pre: pixels holds the 320x200 screen (one palette index a pixel), palette

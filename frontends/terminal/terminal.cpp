@@ -347,7 +347,8 @@ void TerminalFrontEnd::Present() {
     ComposeSizeMessage(columns_, rows_, &next_);
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
-    if (!withPicture) ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_, Monochrome());
+    if (!withPicture)
+      ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_, PictureCellShape(abilities_), Monochrome());
   } else {
     ComposeTextPage(page_, &next_, firstRow, Monochrome());
   }

@@ -68,21 +68,24 @@ TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
   palette[2 * 3 + 1] = 63;  // green
   Frame f;
   ClearFrame(&f, 80, 25);
-  ComposeGraphics(pixels.data(), palette.data(), &f);
-  // 50 half-block rows: a 66x49 area from column 7.
+  ComposeGraphics(pixels.data(), palette.data(), &f, CellShape{8, 16});
+  // Cells twice as high as wide, 50 half-block rows: a 67x50 area from column 6.
   EXPECT_EQ(f.At(12, 40).glyph, U'\u2580');
-  EXPECT_TRUE(Same(f.At(5, 7).fg, Rgb{0xAA, 0, 0}) && Same(f.At(5, 7).bg, Rgb{0xAA, 0, 0}));
+  EXPECT_TRUE(Same(f.At(5, 6).fg, Rgb{0xAA, 0, 0}) && Same(f.At(5, 6).bg, Rgb{0xAA, 0, 0}));
   EXPECT_TRUE(Same(f.At(5, 72).fg, Rgb{0, 0, 0xFF}));
-  EXPECT_TRUE(Same(f.At(20, 72).fg, Rgb{0, 0xFF, 0}));
-  EXPECT_TRUE(f.At(5, 6).glyph == U' ' && Same(f.At(5, 6).bg, Rgb{0, 0, 0}));  // beside it: blank
+  EXPECT_TRUE(Same(f.At(24, 72).bg, Rgb{0, 0xFF, 0}));
+  EXPECT_TRUE(f.At(5, 5).glyph == U' ' && Same(f.At(5, 5).bg, Rgb{0, 0, 0}));  // beside it: blank
   EXPECT_TRUE(f.At(5, 73).glyph == U' ' && Same(f.At(5, 73).bg, Rgb{0, 0, 0}));
-  EXPECT_TRUE(Same(f.At(24, 20).fg, Rgb{0xAA, 0, 0}) && Same(f.At(24, 20).bg, Rgb{0, 0, 0}));
+  // Cells of 6x13, a narrower shape: 72 columns from column 4.
+  ComposeGraphics(pixels.data(), palette.data(), &f, CellShape{6, 13});
+  EXPECT_TRUE(f.At(5, 3).glyph == U' ' && f.At(5, 4).glyph == U'\u2580');
+  EXPECT_TRUE(f.At(5, 75).glyph == U'\u2580' && f.At(5, 76).glyph == U' ');
   // A pixel across the edge between blue and green averages them: in 4x3
-  // cells the area is 4x3 pixels from pixel row 1, each over 80x66 of the
-  // picture's, and the second row's straddles the edge.
+  // cells of 8x16 the area is 4x3 pixels from pixel row 1, each over 80x66
+  // of the picture's, and the second row's straddles the edge.
   Frame small;
   ClearFrame(&small, 4, 3);
-  ComposeGraphics(pixels.data(), palette.data(), &small);
+  ComposeGraphics(pixels.data(), palette.data(), &small, CellShape{8, 16});
   Rgb mixed = small.At(1, 3).fg;
   EXPECT_EQ(mixed.r, 0);
   EXPECT_NEAR(mixed.g, 126, 2);

@@ -90,6 +90,38 @@ TEST(PictureProtocol, TheGraphicsProtocolFirstThenSixelThenHalfBlocksAndTheCellS
   }
 }
 
+// The shape the picture shows in, width over height, for cells of that
+// size: in half blocks (a pixel row half a cell high), as an image over its
+// cells (the graphics protocol), and as a sixel image of its own pixels.
+TEST(PictureBox, ThePictureShows43InCellsOfEveryCommonShape) {
+  const CellShape cells[] = {{6, 13}, {8, 16}, {9, 20}, {10, 22}, {7, 15}, {12, 24}};
+  const std::pair<int, int> terminals[] = {{80, 25}, {80, 24}, {100, 30}, {132, 43}, {200, 50}, {60, 40}, {320, 120}};
+  for (CellShape cell : cells) {
+    for (auto [columns, rows] : terminals) {
+      SCOPED_TRACE(std::to_string(cell.width) + "x" + std::to_string(cell.height) + " cells, " +
+                   std::to_string(columns) + "x" + std::to_string(rows));
+      PictureArea half = FitPicture(columns, rows, cell);
+      EXPECT_NEAR(double(half.width) * cell.width / (half.height * cell.height / 2.0), 4.0 / 3, 0.04);
+      EXPECT_TRUE(half.width == columns || half.height >= rows * 2 - 1) << "as large as fits";
+      CellArea box = PictureCells(columns, rows, cell);
+      EXPECT_NEAR(double(box.columns) * cell.width / (box.rows * cell.height), 4.0 / 3, 0.04);
+      EXPECT_LE(std::abs(box.columns - half.width), 1) << "the image where the half blocks would be";
+      EXPECT_LE(box.left + box.columns, columns);
+      EXPECT_LE(box.top + box.rows, rows);
+      int width = 0, height = 0;
+      SixelSize(box.columns, box.rows, cell.width, cell.height, &width, &height);
+      EXPECT_NEAR(double(width) / height, 4.0 / 3, 0.04);
+      EXPECT_LE(width, box.columns * cell.width);
+      EXPECT_LE(height, box.rows * cell.height);
+    }
+  }
+  // The terminal's cell size is what shapes the picture; without one, the usual cell.
+  TerminalAbilities a;
+  EXPECT_EQ(PictureCellShape(a).width, kUsualCellWidth);
+  a.cellWidth = 6, a.cellHeight = 13;
+  EXPECT_EQ(PictureCells(80, 25, PictureCellShape(a)).columns, 72);
+}
+
 // ---- the graphics protocol
 
 std::vector<uint8_t> DecodeBase64(const std::string& text) {
@@ -147,21 +179,7 @@ TEST(KittyImage, Base64PadsTheLastOneOrTwoBytes) {
   }
 }
 
-// The cells the half blocks of the same picture would take, found in a
-// composed frame.
-CellArea HalfBlockCells(const TestPicture& p, int columns, int rows) {
-  Frame f;
-  ClearFrame(&f, columns, rows);
-  ComposeGraphics(p.pixels.data(), p.palette.data(), &f);
-  int top = rows, left = columns, bottom = -1, right = -1;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      if (f.At(r, c).glyph == U'\u2580')
-        top = std::min(top, r), left = std::min(left, c), bottom = r, right = std::max(right, c);
-  return CellArea{left, top, right - left + 1, bottom - top + 1};
-}
-
-TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) {
+TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverThePicturesCells) {
   const TestPicture p = MakePicture();
   std::vector<uint8_t> expected;
   for (int i = 0; i < kPixels; ++i) {
@@ -178,7 +196,7 @@ TEST(KittyImage, ThePayloadIsThePictureInRgbSentInChunksOverTheHalfBlocksCells) 
     state.row = state.col = 0;
     AppendPicture(ChoosePictureProtocol(a), p.pixels.data(), p.palette.data(), columns, rows, a, &state, &out);
     EXPECT_EQ(state.row, -1);  // the cursor's place is no longer known
-    CellArea area = HalfBlockCells(p, columns, rows);
+    CellArea area = PictureCells(columns, rows);
     EXPECT_EQ(out.rfind("\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H\x1b_G", 0),
               0u);
     std::vector<KittyCommand> commands = KittyCommands(out);
@@ -293,11 +311,14 @@ SixelImage DecodeSixel(const std::string& bytes) {
 TEST(SixelImage, AtItsOwnSizeEveryPixelIsDrawnByTheRegisterOfItsPaletteIndex) {
   const TestPicture p = MakePicture();
   TerminalAbilities a;
-  a.sixel = true;  // no cell size: the picture's own 320x200
+  a.sixel = true;  // no cell size: the usual cell's area, at the picture's own height
   std::string out;
   WriterState state;
   AppendPicture(ChoosePictureProtocol(a), p.pixels.data(), p.palette.data(), 80, 25, a, &state, &out);
-  EXPECT_EQ(out.rfind("\x1b[1;8H\x1bP", 0), 0u) << "from the area's first cell";
+  EXPECT_EQ(out.rfind("\x1b[1;4H\x1bP", 0), 0u) << "from the area's first cell";
+  EXPECT_EQ(DecodeSixel(out).width, 264);
+  out.clear();
+  AppendSixelImage(p.pixels.data(), p.palette.data(), kGraphicsWidth, kGraphicsHeight, &out);
   SixelImage img = DecodeSixel(out);
   ASSERT_EQ(img.error, "");
   ASSERT_EQ(img.width, 320);
@@ -326,12 +347,13 @@ TEST(SixelImage, AKnownCellSizeScalesThePictureToFillTheCells) {
     int columns, rows, cellWidth, cellHeight, width, height;
   };
   const Case sizes[] = {
-      {66, 25, 0, 0, 320, 200},  // unknown: the picture's own size
+      {66, 25, 0, 0, 264, 198},  // unknown: the picture's own height, in whole bands, at 4:3
       {66, 25, 8, 16, 528, 396},
-      {67, 25, 10, 20, 670, 498},  // xterm's 25 rows of 20 pixels: 500 would be padded to 504
-      {133, 50, 10, 20, 1330, 996},
-      {400, 200, 512, 256, 4096, 1020},  // kept to the largest side, the shape with it
-      {4, 1, 1, 4, 4, 4},                // less than a band: as it is
+      {67, 25, 10, 20, 664, 498},  // xterm's 25 rows of 20 pixels: 500 would be padded to 504
+      {133, 50, 10, 20, 1328, 996},
+      {400, 200, 512, 256, 1360, 1020},  // kept to the largest side
+      {40, 25, 8, 16, 320, 240},         // narrower cells than 4:3 needs: the height from the width
+      {4, 1, 1, 4, 4, 3},                // less than a band: as it is
   };
   for (const Case& c : sizes) {
     int w = 0, h = 0;
@@ -502,7 +524,7 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     ASSERT_TRUE(Pump([&] { return Images(c.start) == 3; }));
     size_t lastImage = output_.rfind(c.start);
     if (c.start[1] == 'P') {
-      EXPECT_EQ(DecodeSixel(output_.substr(lastImage)).width, PictureCells(100, 30).columns * 8);
+      EXPECT_EQ(DecodeSixel(output_.substr(lastImage)).width, PictureCells(100, 30, CellShape{8, 16}).columns * 8);
     } else {
       EXPECT_EQ(KittyCommands(output_.substr(lastImage))[0].keys.at("c"),
                 std::to_string(PictureCells(100, 30).columns));

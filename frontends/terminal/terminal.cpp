@@ -11,10 +11,10 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "frontends/shared/clock.h"
 #include "frontends/terminal/abilities.h"
 #include "frontends/terminal/cast.h"
 #include "frontends/terminal/frame.h"
@@ -30,14 +30,6 @@ constexpr int kTerminalGoneStatus = 128 + SIGHUP;  // the terminal went away, as
 constexpr int64_t kQueryWait = 300'000'000;        // nanoseconds to wait for the answers at start-up
 constexpr int64_t kSleepSlack = 1'000'000;         // the last nanoseconds of a pause, slept exactly
 constexpr int kInputFd = 0, kOutputFd = 1;
-
-int64_t MonotonicNow() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-timespec Timespec(int64_t ns) { return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}; }
 
 class TerminalFrontEnd : public FrontEnd {
  public:
@@ -182,7 +174,7 @@ bool TerminalFrontEnd::WaitUntil(int64_t until) {
   timespec timeout{};
   timespec* limit = nullptr;
   if (until != kForever) {
-    timeout = Timespec(std::max<int64_t>(until - Now(), 0));
+    timeout = ToTimespec(std::max<int64_t>(until - Now(), 0));
     limit = &timeout;
   }
   int n = ppoll(fds, 2, limit, nullptr);
@@ -293,8 +285,7 @@ void TerminalFrontEnd::Sleep(int64_t deadline) {
       continue;
     }
     // The last stretch, exact to the deadline.
-    timespec t = Timespec(deadline);
-    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == 0) return;
+    if (SleepOnClockUntil(deadline)) return;
   }
 }
 

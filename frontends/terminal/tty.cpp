@@ -11,13 +11,14 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "frontends/shared/clock.h"
 
 namespace {
 
-constexpr size_t kRestoreBytes = 512;  // room for every mode's off bytes
-constexpr int kDrainWait = 200;        // milliseconds to wait for the cursor report at the end
+constexpr size_t kRestoreBytes = 512;                             // room for every mode's off bytes
+constexpr int64_t kDrainWait = 200 * kNanosecondsPerMillisecond;  // to wait for the cursor report at the end
 
 // Signals whose default action ends the program (the real-time ones too, in
 // InstallHandlers): the terminal is put back, then the signal takes its
@@ -159,19 +160,14 @@ termios RawSettings(const termios& saved) {
   return r;
 }
 
-int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Reads and drops input until the cursor report (CSI row ; col R) or the wait ends.
 void DrainUntilCursorReport(int fd) {
-  int64_t end = MonotonicMs() + kDrainWait;
+  int64_t end = MonotonicNow() + kDrainWait;
   bool inReport = false;
-  for (int64_t now = MonotonicMs(); now < end; now = MonotonicMs()) {
+  for (int64_t now = MonotonicNow(); now < end; now = MonotonicNow()) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, int(end - now)) <= 0 || !(p.revents & POLLIN)) return;
+    int ms = int((end - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+    if (poll(&p, 1, ms) <= 0 || !(p.revents & POLLIN)) return;
     char buf[256];
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) return;

@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "render/raster.h"
+#include "frontends/shared/clock.h"
 #include "frontends/web/webkeys.h"
 
 namespace {
@@ -24,16 +25,15 @@ EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
 EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line)); });
 EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
 
-constexpr int kCodeBytes = 32;        // the longest KeyboardEvent.code of the table and its end
-constexpr int kLocksShift = 3;        // the page packs the modifiers in bits 0..2, the locks above
-constexpr double kNanosecond = 1e-6;  // milliseconds
-constexpr int kStopStatus = 0;        // the page stopped the run to open another issue
+constexpr int kCodeBytes = 32;  // the longest KeyboardEvent.code of the table and its end
+constexpr int kLocksShift = 3;  // the page packs the modifiers in bits 0..2, the locks above
+constexpr int kStopStatus = 0;  // the page stopped the run to open another issue
 
 class WebFrontEnd : public FrontEnd {
  public:
   explicit WebFrontEnd(const VgaFont& font) : font_(font), blinkEpoch_(WebFrontEnd::Now()) {}
 
-  int64_t Now() override { return int64_t(std::llround(WebClock() * 1e6)); }
+  int64_t Now() override { return int64_t(std::llround(WebClock() * double(kNanosecondsPerMillisecond))); }
   void Present() override;
   void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
   void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
@@ -45,7 +45,6 @@ class WebFrontEnd : public FrontEnd {
   void WaitUntil(int64_t deadline, bool forInput);
   void Draw(const Picture& shown, int x, int y, int width, int height);
   bool TakeKeys();
-  int64_t NextBlinkToggle(int64_t now) const;
 
   const VgaFont& font_;
   int64_t blinkEpoch_;         // clock time at which the first blink phase began
@@ -65,7 +64,7 @@ void WebFrontEnd::Present() {
   uint8_t before[kTextCells * 2];
   std::memcpy(before, frame_.cells, sizeof before);
   bool wasText = frame_.shown && !frame_.graphics && picture_.width == kTextWidth;
-  bool visible = BlinkVisibleAt(Now() - blinkEpoch_);
+  bool visible = BlinkVisibleNow(blinkEpoch_, Now());
   bool blinkTurned = frame_.blinks && frame_.blinkVisible != visible;
   if (!RasterChangedScreen(&frame_, font_, visible, &picture_)) return;
   if (frame_.graphics) {
@@ -134,12 +133,6 @@ bool WebFrontEnd::TakeKeys() {
   return delivered;
 }
 
-int64_t WebFrontEnd::NextBlinkToggle(int64_t now) const {
-  if (!frame_.shown || frame_.graphics || !frame_.blinks) return kForever;
-  int64_t since = now - blinkEpoch_;
-  return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
-}
-
 // Waits in the page until the deadline or, for input, until a key reached the
 // PC; blinking text is drawn again at each turn of its phase. A timed pause
 // ends on time (the page finishes its last milliseconds without the browser's
@@ -149,11 +142,11 @@ void WebFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     if (WebStopAsked()) PcEnd(kStopStatus);
     bool delivered = TakeKeys();
     int64_t now = Now();
-    if (NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != frame_.blinkVisible) Present();
+    if (BlinkTurned(frame_, blinkEpoch_, now)) Present();
     if (forInput && delivered) return;
     if (now >= deadline) return;
-    int64_t wake = std::min(deadline, NextBlinkToggle(now));
-    WebPause(wake == kForever ? -1.0 : double(wake) * kNanosecond, forInput ? 1 : 0);
+    int64_t wake = std::min(deadline, NextBlinkToggle(frame_, blinkEpoch_, now));
+    WebPause(wake == kForever ? -1.0 : double(wake) / double(kNanosecondsPerMillisecond), forInput ? 1 : 0);
   }
 }
 

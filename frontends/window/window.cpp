@@ -1,38 +1,22 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/pc.h"
+#include "frontends/shared/clock.h"
 #include "frontends/window/windowkeys.h"
 
 namespace {
 
 constexpr char kTitle[] = "BrightcodeNews";
-constexpr int kCloseStatus = 0;                     // exit status when the window is closed
-constexpr int64_t kMillisecond = 1'000'000;         // nanoseconds
-constexpr int64_t kPreciseTail = 2 * kMillisecond;  // the end of a wait is slept on the clock itself
-
-int64_t MonotonicNow() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-void SleepOnClockUntil(int64_t deadline) {
-  timespec t;
-  t.tv_sec = time_t(deadline / 1'000'000'000);
-  t.tv_nsec = long(deadline % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-  }
-}
+constexpr int kCloseStatus = 0;                                   // exit status when the window is closed
+constexpr int64_t kPreciseTail = 2 * kNanosecondsPerMillisecond;  // the end of a wait is slept on the clock itself
 
 // SDL falls back to drivers that show nothing when there is no display; they
 // serve only when asked for by name (as the tests do).
@@ -63,7 +47,6 @@ class WindowFrontEnd : public FrontEnd {
   void WaitUntil(int64_t deadline, bool forInput);
   bool HandleEvent(const SDL_Event& event);
   bool GiveHeldAlt();
-  int64_t NextBlinkToggle(int64_t now) const;
   void ToggleFullScreen();
 
   const VgaFont& font_;
@@ -150,7 +133,7 @@ void WindowFrontEnd::Close() {
 void WindowFrontEnd::Present() {
   if (!renderer_) return;
   Picture picture;
-  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleAt(Now() - blinkEpoch_), &picture);
+  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleNow(blinkEpoch_, Now()), &picture);
   if (changed) {
     SDL_Texture* texture = frame_.graphics ? graphicsTexture_ : textTexture_;
     SDL_UpdateTexture(texture, nullptr, picture.rgb.data(), picture.width * 3);
@@ -173,12 +156,6 @@ void WindowFrontEnd::Draw() {
   redraw_ = false;
 }
 
-int64_t WindowFrontEnd::NextBlinkToggle(int64_t now) const {
-  if (!frame_.shown || frame_.graphics || !frame_.blinks) return kForever;
-  int64_t since = now - blinkEpoch_;
-  return blinkEpoch_ + (since / kBlinkPhase + 1) * kBlinkPhase;
-}
-
 // Handles events until the deadline, or (for input) until a key reached the
 // PC. The wait blocks in SDL's event wait, so waiting costs nothing; a timed
 // pause sleeps its last two milliseconds on the clock itself, so that it ends
@@ -192,20 +169,21 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       delivered = HandleEvent(event) || delivered;
     int64_t now = Now();
-    bool blinkTurned = NextBlinkToggle(now) != kForever && BlinkVisibleAt(now - blinkEpoch_) != frame_.blinkVisible;
-    if (redraw_ || blinkTurned) Present();
+    if (redraw_ || BlinkTurned(frame_, blinkEpoch_, now)) Present();
     if (forInput && delivered) return;
     if (now >= deadline) return;
-    int64_t wake = std::min(deadline, NextBlinkToggle(now));
+    int64_t wake = std::min(deadline, NextBlinkToggle(frame_, blinkEpoch_, now));
     int64_t remaining = wake - now;
     if (wake == kForever) {
       if (SDL_WaitEvent(&event)) delivered = HandleEvent(event) || delivered;
     } else if (remaining > tail) {
-      int64_t ms = std::min<int64_t>((remaining - tail + kMillisecond - 1) / kMillisecond, INT_MAX);
+      int64_t ms = std::min<int64_t>((remaining - tail + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond,
+                                     INT_MAX);
       if (SDL_WaitEventTimeout(&event, int(ms))) delivered = HandleEvent(event) || delivered;
     } else {
       SDL_PumpEvents();  // keys struck during a run of short pauses still arrive
-      SleepOnClockUntil(wake);
+      while (!SleepOnClockUntil(wake)) {
+      }
     }
   }
 }

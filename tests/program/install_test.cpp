@@ -1,6 +1,8 @@
 // The installed program: an install into a temporary prefix, the installed
 // program run on the installed sample issue and finding its window module,
-// the manual page as man renders it, and the Debian package made by CPack.
+// the desktop entry and the AppStream metainfo as their validators read them,
+// the manual page as man renders it, and the Debian packages made by CPack as
+// lintian reads them.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,6 +24,12 @@ bool RunShell(const TempFolder& folder, const std::string& command, const std::s
   return std::system((command + " >" + ShellQuote(folder.path() + "/" + output) + " 2>&1").c_str()) == 0;
 }
 
+// Whether the build made the window module beside the program.
+bool BuiltWithWindow() {
+  const std::string binary = BCNEWS_BINARY;
+  return std::filesystem::exists(binary.substr(0, binary.find_last_of('/') + 1) + "bcnews-window.so");
+}
+
 TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   TempFolder prefix, here;
   ASSERT_TRUE(RunShell(here,
@@ -31,7 +39,8 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
       << here.Read("install.log");
   const std::string program = prefix.path() + "/bin/bcnews";
   ASSERT_TRUE(std::filesystem::exists(program));
-  EXPECT_TRUE(prefix.Exists("share/man/man1/bcnews.1"));
+  EXPECT_TRUE(prefix.Exists("share/man/man1/bcnews.1.gz") || prefix.Exists("share/man/man1/bcnews.1"));
+  EXPECT_TRUE(prefix.Exists("share/doc/bcnews/copyright"));
   RunResult run = RunHeadless(here, "x Enter snap:a Esc Esc", {prefix.path() + "/share/bcnews/issue"});
   EXPECT_EQ(run.status, 0) << run.err;
   // The installed program itself, from a folder outside the build tree.
@@ -44,8 +53,7 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   EXPECT_EQ(b.Text(3, 24, 27), "INPUT  (BACK TO THE BASICS)");
   EXPECT_TRUE(RunShell(here, ShellQuote(program) + " --version", "version")) << here.Read("version");
 
-  std::string binary = BCNEWS_BINARY;
-  if (!std::filesystem::exists(binary.substr(0, binary.find_last_of('/') + 1) + "bcnews-window.so")) return;
+  if (!BuiltWithWindow()) return;
   // The window module is found where it was installed: the window stays open.
   pid_t child = fork();
   if (child == 0) {
@@ -80,38 +88,152 @@ TEST(Install, TheManualPageRendersWithoutWarnings) {
     EXPECT_NE(out.find(section), std::string::npos) << section;
 }
 
-TEST(Install, TheDebianPackageDeclaresItsDependencies) {
-  if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
-  if (!Have("file")) GTEST_SKIP() << "file is not installed (CPack finds the libraries with it)";
-  TempFolder here;
+// The window's desktop entry opens the installed sample issue; it and the
+// metainfo pass their validators.
+TEST(Install, TheDesktopEntryAndTheMetainfoValidate) {
+  if (!BuiltWithWindow()) GTEST_SKIP() << "built without the window front-end";
+  TempFolder prefix, here;
   ASSERT_TRUE(RunShell(here,
-                       "cd " + ShellQuote(here.path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
-                           ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-                           ShellQuote(here.path()),
-                       "cpack.log"))
-      << here.Read("cpack.log");
-  std::string deb;
-  for (const auto& e : std::filesystem::directory_iterator(here.path()))
-    if (e.path().extension() == ".deb") deb = e.path().string();
-  ASSERT_FALSE(deb.empty()) << here.Read("cpack.log");
-  ASSERT_TRUE(RunShell(here, "dpkg-deb -f " + ShellQuote(deb) + " Package Depends Recommends", "fields"));
-  ASSERT_TRUE(RunShell(here, "dpkg-deb -c " + ShellQuote(deb), "contents"));
-  const std::string fields = here.Read("fields"), contents = here.Read("contents");
-  EXPECT_NE(fields.find("Package: bcnews"), std::string::npos) << fields;
-  EXPECT_NE(fields.find("libc6"), std::string::npos) << fields;
-  EXPECT_NE(fields.find("Recommends: fonts-pc"), std::string::npos) << fields;
+                       ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) + " --prefix " +
+                           ShellQuote(prefix.path()),
+                       "install.log"))
+      << here.Read("install.log");
+  const std::string entry = "share/applications/" BCNEWS_APP_ID ".desktop",
+                    metainfo = "share/metainfo/" BCNEWS_APP_ID ".metainfo.xml";
+  ASSERT_TRUE(prefix.Exists(entry));
+  ASSERT_TRUE(prefix.Exists(metainfo));
+  EXPECT_TRUE(prefix.Exists("share/icons/hicolor/128x128/apps/bcnews.png"));
+  EXPECT_NE(prefix.Read(entry).find("\nExec=bcnews --window " + prefix.path() + "/share/bcnews/issue\n"),
+            std::string::npos)
+      << prefix.Read(entry);
+  std::string skipped;
+  if (Have("desktop-file-validate"))
+    EXPECT_TRUE(RunShell(here, "desktop-file-validate " + ShellQuote(prefix.path() + "/" + entry), "desktop.log") &&
+                here.Read("desktop.log").empty())
+        << here.Read("desktop.log");
+  else skipped += "desktop-file-validate is not installed (Debian: desktop-file-utils); ";
+  if (Have("appstreamcli"))
+    EXPECT_TRUE(RunShell(here,
+                         "appstreamcli validate --no-net --pedantic " + ShellQuote(prefix.path() + "/" + metainfo),
+                         "metainfo.log"))
+        << here.Read("metainfo.log");
+  else skipped += "appstreamcli is not installed (Debian: appstream)";
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// The packages of this build, made once for the tests below.
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) {
+      skip_ = "dpkg-dev is not installed";
+      return;
+    }
+    if (!Have("file")) {
+      skip_ = "file is not installed (CPack finds the libraries with it)";
+      return;
+    }
+    folder_ = new TempFolder;
+    made_ = RunShell(*folder_,
+                     "cd " + ShellQuote(folder_->path()) + " && " + ShellQuote(BCNEWS_CPACK) + " -G DEB --config " +
+                         ShellQuote(std::string(BCNEWS_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                         ShellQuote(folder_->path()),
+                     "cpack.log");
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    ASSERT_TRUE(made_) << folder_->Read("cpack.log");
+  }
+  // The file of the package, "" if none was made.
+  static std::string Deb(const std::string& name) {
+    const std::string path = folder_->path() + "/" + name + "_" BCNEWS_VERSION_TEXT "_";
+    for (const auto& e : std::filesystem::directory_iterator(folder_->path()))
+      if (e.path().string().rfind(path, 0) == 0 && e.path().extension() == ".deb") return e.path().string();
+    return "";
+  }
+  static std::string Field(const std::string& deb, const std::string& field) {
+    RunShell(*folder_, "dpkg-deb -f " + ShellQuote(deb) + " " + field, "field");
+    std::string value = folder_->Read("field");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  static std::string Contents(const std::string& deb) {
+    RunShell(*folder_, "dpkg-deb -c " + ShellQuote(deb) + " | awk '{print $6}'", "contents");
+    return folder_->Read("contents");
+  }
+  static TempFolder* folder_;
+  static bool made_;
+  static std::string skip_;
+};
+TempFolder* Package::folder_ = nullptr;
+bool Package::made_ = false;
+std::string Package::skip_;
+
+TEST_F(Package, TheReaderDeclaresItsDependenciesAndLeavesTheWindowOut) {
+  const std::string deb = Deb("bcnews");
+  ASSERT_FALSE(deb.empty()) << folder_->Read("cpack.log");
+  const std::string depends = Field(deb, "Depends"), contents = Contents(deb);
+  EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+  EXPECT_EQ(Field(deb, "Recommends"), "fonts-pc");
 #if BCNEWS_HAVE_LIBARCHIVE
-  EXPECT_NE(fields.find("libarchive13"), std::string::npos) << fields;
+  EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
 #endif
   // Opened when first needed, not linked: declared all the same.
 #if BCNEWS_HAVE_PNG
-  EXPECT_NE(fields.find("libpng16"), std::string::npos) << fields;
+  EXPECT_NE(depends.find("libpng16"), std::string::npos) << depends;
 #endif
 #if BCNEWS_HAVE_FREETYPE
-  EXPECT_NE(fields.find("libfreetype"), std::string::npos) << fields;
+  EXPECT_NE(depends.find("libfreetype"), std::string::npos) << depends;
 #endif
-  for (const char* file : {"./usr/bin/bcnews", "./usr/share/man/man1/bcnews.1", "./usr/share/bcnews/issue/news.gif"})
-    EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
+#if BCNEWS_HAVE_ZLIB
+  EXPECT_NE(depends.find("zlib1g"), std::string::npos) << depends;
+#endif
+  EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
+  for (const char* file : {"./usr/bin/bcnews", "./usr/share/man/man1/bcnews.1.gz", "./usr/share/bcnews/issue/news.gif",
+                           "./usr/share/doc/bcnews/copyright", "./usr/share/doc/bcnews/changelog.gz"})
+    EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
+  EXPECT_EQ(contents.find("bcnews-window.so"), std::string::npos) << contents;
+}
+
+TEST_F(Package, TheWindowIsAPackageOfItsOwnThatTheReaderSuggests) {
+  if (!BuiltWithWindow()) GTEST_SKIP() << "built without the window front-end";
+  const std::string deb = Deb("bcnews-window");
+  ASSERT_FALSE(deb.empty()) << folder_->Read("cpack.log");
+  EXPECT_EQ(Field(Deb("bcnews"), "Suggests"), "bcnews-window");
+  const std::string depends = Field(deb, "Depends"), contents = Contents(deb);
+  EXPECT_EQ(depends.rfind("bcnews (= " BCNEWS_VERSION_TEXT ")", 0), 0u) << depends;
+  EXPECT_NE(depends.find("libsdl2"), std::string::npos) << depends;
+  for (const char* file :
+       {"/bcnews/bcnews-window.so", "./usr/share/applications/" BCNEWS_APP_ID ".desktop",
+        "./usr/share/metainfo/" BCNEWS_APP_ID ".metainfo.xml", "./usr/share/icons/hicolor/128x128/apps/bcnews.png",
+        "./usr/share/doc/bcnews-window/copyright"})
+    EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
+}
+
+// lintian, pedantic: no error and no warning in any package made (the
+// hardening flags are those of the package build, the package preset).
+TEST_F(Package, LintianFindsNoErrorOrWarning) {
+  if (!Have("lintian")) GTEST_SKIP() << "lintian is not installed";
+  std::string debs;
+  for (const char* name : {"bcnews", "bcnews-window"})
+    if (!Deb(name).empty()) debs += " " + ShellQuote(Deb(name));
+  ASSERT_FALSE(debs.empty());
+  RunShell(*folder_, "lintian --pedantic -I" + debs, "lintian.log");
+  const std::string log = folder_->Read("lintian.log");
+  size_t at = 0;
+  std::string findings;
+  for (size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = log.substr(at, end - at);
+    if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) findings += line + "\n";
+#if BCNEWS_PACKAGE
+    if (line.find("hardening-") != std::string::npos) findings += line + "\n";
+#endif
+  }
+  EXPECT_EQ(findings, "") << log;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <archive_entry.h>
 
 #include "platform/latelib.h"
+#include "platform/pc.h"
 #endif
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -76,30 +76,30 @@ struct ArchiveCalls {
 };
 ArchiveCalls ar;
 
+// The library's binding: made at the first archive and kept for the
+// program's life, as the library stays loaded (not the state of a run).
+struct ArchiveLibrary {
+  LateLibrary library{BCNEWS_LIBARCHIVE_LIBRARY, false, nullptr, ""};
+  bool tried = false, bound = false;
+  std::string why;  // why the library or one of its calls is missing
+};
+ArchiveLibrary gLibrary;
+
 // Binds the calls at the first archive; false with the reason, then and at
 // every later call, when the library or one of them is missing.
 bool BindArchive(std::string* error) {
-  static LateLibrary library{BCNEWS_LIBARCHIVE_LIBRARY, false, nullptr, ""};
-  static bool tried = false, bound = false;
-  static std::string why;
-  if (!tried) {
-    tried = bound = true;
-#define BCNEWS_ARCHIVE_CALL(name) bound = bound && LateBind(&library, #name, &ar.name, &why);
+  ArchiveLibrary& l = gLibrary;
+  if (!l.tried) {
+    l.tried = l.bound = true;
+#define BCNEWS_ARCHIVE_CALL(name) l.bound = l.bound && LateBind(&l.library, #name, &ar.name, &l.why);
     BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
 #undef BCNEWS_ARCHIVE_CALL
   }
-  if (!bound) *error = why;
-  return bound;
+  if (!l.bound) *error = l.why;
+  return l.bound;
 }
 
-constexpr int kSlots = 8;
 constexpr size_t kChunk = 65536;  // bytes unpacked at a time when passing over a member
-
-int64_t Milliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // A member's name as the issue's files are named: '/' between folders, no
 // leading "./" or '/'; "" for a name that climbs out with "..".
@@ -136,7 +136,8 @@ struct ArchiveIssue {
   int fd = -1;                  // the archive; -1 when none is open
   std::vector<Member> members;  // its regular files
   std::string root;             // the archive's one folder at its top, with its '/', or "" for none
-  Reading slots[kSlots];
+  Reading slots[kFileHandles];  // one per file handle of the PC
+  char scratch[kChunk];         // where the bytes of members passed over go
 };
 ArchiveIssue gArchive;
 
@@ -219,24 +220,76 @@ bool StartPass(Reading* r) {
 
 // Unpacks the current entry's bytes and throws them away, within the pass's
 // budget; false when the budget is spent or the bytes are damaged.
-bool PassOver(archive* a, int64_t* unpacked, int64_t startedAt) {
-  static char scratch[kChunk];
+bool PassOver(archive* a, int64_t* unpacked) {
   for (;;) {
-    la_ssize_t n = ar.archive_read_data(a, scratch, sizeof scratch);
+    la_ssize_t n = ar.archive_read_data(a, gArchive.scratch, sizeof gArchive.scratch);
     if (n == 0) return true;
     if (n < 0) return false;
     *unpacked += n;
-    if (*unpacked > kMostUnpacked || Milliseconds() - startedAt > kLongestPass) return false;
+    if (*unpacked > kMostUnpacked) return false;
   }
 }
 
 // Passes over the entry before the wanted member: a member that cannot be
 // read is skipped by the archive library (its bytes, within the bound that
 // listing the archive checked, may not unpack); any other is unpacked.
-bool PassBefore(archive* a, int index, int64_t* unpacked, int64_t startedAt) {
+bool PassBefore(archive* a, int index, int64_t* unpacked) {
   for (const Member& m : gArchive.members)
     if (m.index == index && !m.readable) return ar.archive_read_data_skip(a) == ARCHIVE_OK;
-  return PassOver(a, unpacked, startedAt);
+  return PassOver(a, unpacked);
+}
+
+uint64_t Little(const unsigned char* p, int bytes) {
+  uint64_t v = 0;
+  for (int k = bytes - 1; k >= 0; --k) v = v << 8 | p[k];
+  return v;
+}
+
+// The most entries that a zip directory's end record near the file's end
+// counts (0 when there is none): the archive library reads the whole
+// directory, and makes room for each entry it counts, at the first header,
+// before any entry can be counted here. Each record that is whole and
+// consistent is taken as the library would take it (one disk, the disk's
+// entries the directory's, the directory before its end record), the zip64
+// record too where its locator stands before the end record.
+uint64_t ZipDirectoryEntries(int fd, int64_t size) {
+  constexpr int64_t kEnd = 22, kLocator = 20, kEnd64 = 56;
+  constexpr int64_t kTail = 65535 + kEnd + kLocator;  // the end record, its comment and the zip64 locator
+  int64_t from = std::max<int64_t>(0, size - kTail);
+  std::vector<unsigned char> tail(size_t(size - from));
+  if (pread(fd, tail.data(), tail.size(), from) != ssize_t(tail.size())) return 0;
+  uint64_t most = 0;
+  for (int64_t at = int64_t(tail.size()) - kEnd; at >= 0; --at) {
+    const unsigned char* e = tail.data() + at;
+    if (std::memcmp(e, "PK\5\6", 4) != 0) continue;
+    if (Little(e + 4, 2) == 0 && Little(e + 6, 2) == 0 && Little(e + 8, 2) == Little(e + 10, 2) &&
+        Little(e + 16, 4) + Little(e + 12, 4) <= uint64_t(from + at))
+      most = std::max(most, Little(e + 10, 2));
+    if (at < kLocator) continue;
+    const unsigned char* l = e - kLocator;
+    if (std::memcmp(l, "PK\6\7", 4) != 0 || Little(l + 4, 4) != 0 || Little(l + 16, 4) != 1) continue;
+    uint64_t where = Little(l + 8, 8);
+    unsigned char z[kEnd64];
+    if (size < kEnd64 || where > uint64_t(size - kEnd64) || pread(fd, z, sizeof z, off_t(where)) != ssize_t(sizeof z))
+      continue;
+    if (std::memcmp(z, "PK\6\6", 4) == 0 && Little(z + 16, 4) == 0 && Little(z + 20, 4) == 0 &&
+        Little(z + 24, 8) == Little(z + 32, 8) && Little(z + 48, 8) + Little(z + 40, 8) <= where)
+      most = std::max(most, Little(z + 32, 8));
+  }
+  return most;
+}
+
+// Why the archive file is refused before the archive library reads it, or
+// "": larger than an issue's archive can need, or a directory of more
+// entries than an issue may have.
+std::string RefusedUnread(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  if (st.st_size > kLargestArchive)
+    return "is larger than " + std::to_string(kLargestArchive >> 20) + " MiB, more than an issue's archive needs";
+  if (ZipDirectoryEntries(fd, st.st_size) > uint64_t(kMostMembers))
+    return "holds more than " + std::to_string(kMostMembers) + " members";
+  return "";
 }
 
 // The one folder at the archive's top that members lie in, with its '/', or
@@ -284,13 +337,18 @@ bool OpenIssueArchive(int fd, std::string* error) {
     return false;
   }
   gArchive.fd = fd;
+  if (std::string why = RefusedUnread(fd); !why.empty()) {
+    *error = why;
+    CloseIssueArchive();
+    return false;
+  }
   Reading pass;
   if (!StartPass(&pass)) {
     *error = "is neither a folder nor an archive that can be read";
     CloseIssueArchive();
     return false;
   }
-  int64_t startedAt = Milliseconds(), unpacked = 0;
+  int64_t unpacked = 0;
   archive_entry* entry;
   int entries = 0, status;
   std::string why;
@@ -309,9 +367,8 @@ bool OpenIssueArchive(int fd, std::string* error) {
       m.readable = !ar.archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
       gArchive.members.push_back(m);
     }
-    if (!PassOver(pass.a, &unpacked, startedAt)) {
+    if (!PassOver(pass.a, &unpacked)) {
       if (unpacked > kMostUnpacked) why = "unpacks to more than " + std::to_string(kMostUnpacked >> 20) + " MiB";
-      else if (Milliseconds() - startedAt > kLongestPass) why = "takes too long to unpack";
       else if (listed) gArchive.members.back().readable = false;  // damaged; a damaged archive ends here
       if (!why.empty()) break;
     }
@@ -331,29 +388,32 @@ bool OpenIssueArchive(int fd, std::string* error) {
 }
 
 void CloseIssueArchive() {
-  for (int s = 0; s < kSlots; ++s) CloseArchiveMember(s);
+  for (int s = 0; s < kFileHandles; ++s) CloseArchiveMember(s);
   if (gArchive.fd >= 0) close(gArchive.fd);
   gArchive.fd = -1;
   gArchive.members.clear();
   gArchive.root.clear();
 }
 
+void ResetIssueArchive() {
+  for (int s = 0; s < kFileHandles; ++s) CloseArchiveMember(s);
+}
+
 bool IssueArchiveOpen() { return gArchive.fd >= 0; }
 
 int OpenArchiveMember(int slot, const std::string& name) {
-  if (slot < 0 || slot >= kSlots || gArchive.fd < 0) return 6;
+  if (slot < 0 || slot >= kFileHandles || gArchive.fd < 0) return 6;
   CloseArchiveMember(slot);
   const Member* m = Find(name);
   if (!m) return name.find('/') == std::string::npos ? 2 : 3;
   if (!m->readable) return 5;
   Reading& r = gArchive.slots[slot];
   if (!StartPass(&r)) return 5;
-  int64_t startedAt = Milliseconds(), unpacked = 0;
+  int64_t unpacked = 0;
   archive_entry* entry;
   for (int i = 0;; ++i) {
     int status = ar.archive_read_next_header(r.a, &entry);
-    if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) ||
-        (i < m->index && !PassBefore(r.a, i, &unpacked, startedAt))) {
+    if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) || (i < m->index && !PassBefore(r.a, i, &unpacked))) {
       EndPass(&r);
       return 5;  // damaged or changed since it was listed
     }
@@ -363,7 +423,7 @@ int OpenArchiveMember(int slot, const std::string& name) {
 
 int ReadArchiveMember(int slot, void* buffer, size_t count, size_t* got) {
   *got = 0;
-  if (slot < 0 || slot >= kSlots || !gArchive.slots[slot].a) return 6;
+  if (slot < 0 || slot >= kFileHandles || !gArchive.slots[slot].a) return 6;
   Reading& r = gArchive.slots[slot];
   char* p = static_cast<char*>(buffer);
   while (*got < count && !r.failed) {
@@ -376,7 +436,7 @@ int ReadArchiveMember(int slot, void* buffer, size_t count, size_t* got) {
 }
 
 void CloseArchiveMember(int slot) {
-  if (slot >= 0 && slot < kSlots) EndPass(&gArchive.slots[slot]);
+  if (slot >= 0 && slot < kFileHandles) EndPass(&gArchive.slots[slot]);
 }
 
 #else
@@ -387,6 +447,7 @@ bool OpenIssueArchive(int fd, std::string* error) {
   return false;
 }
 void CloseIssueArchive() {}
+void ResetIssueArchive() {}
 bool IssueArchiveOpen() { return false; }
 int OpenArchiveMember(int, const std::string&) { return 6; }
 int ReadArchiveMember(int, void*, size_t, size_t* got) {

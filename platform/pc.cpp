@@ -214,7 +214,7 @@ HardwareProfile ProfileOldColour() {
 
 void PcReset(const HardwareProfile& profile) {
   PcState& s = *State();
-  for (int h = 0; h < 8; ++h) PcCloseFile(h + 5);
+  for (int h = kFirstFileHandle; h < kFirstFileHandle + kFileHandles; ++h) PcCloseFile(h);
   s.~PcState();
   new (&s) PcState();
   static bool poweredOn = false;  // before the first power-on the display memory is still as the program began

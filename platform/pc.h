@@ -147,6 +147,8 @@ void PcCloseIssue();  // back to the current folder
 // 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
 // 32 sharing violation, 33 lock violation, and 19 + n for device error n
 // (31: general failure, for a read error of the medium).
+constexpr int kFirstFileHandle = 5;  // 0 to 4 belong to the standard devices
+constexpr int kFileHandles = 8;      // files open at once, handles 5 to 12
 int PcOpenFile(const char* name, int* handle);
 int PcReadFile(int handle, void* buffer, size_t count, size_t* got);
 int PcCloseFile(int handle);

@@ -24,11 +24,8 @@
 
 namespace {
 
-constexpr int kFirstHandle = 5;  // 0 to 4 belong to the standard devices
-constexpr int kMaxFiles = 8;
-
-constexpr int kMember = -2;                              // the handle reads a member of the issue's archive
-int gFds[kMaxFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, kMember, or -1 free
+constexpr int kMember = -2;                                 // the handle reads a member of the issue's archive
+int gFds[kFileHandles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per handle, kMember, or -1 free
 
 struct Issue {
   int folder = AT_FDCWD;  // the issue's folder: a descriptor of it, or AT_FDCWD for the current one
@@ -57,8 +54,8 @@ int ExtendedError(int err) {
 }
 
 int* Slot(int handle) {
-  int i = handle - kFirstHandle;
-  return (i >= 0 && i < kMaxFiles) ? &gFds[i] : nullptr;
+  int i = handle - kFirstFileHandle;
+  return (i >= 0 && i < kFileHandles) ? &gFds[i] : nullptr;
 }
 
 // The name as the local file system spells it: DOS separators become '/'.
@@ -160,7 +157,7 @@ void PcCloseIssue() {
 int PcOpenFile(const char* name, int* handle) {
   *handle = -1;
   int* slot = nullptr;
-  for (int h = kFirstHandle; h < kFirstHandle + kMaxFiles && !slot; ++h)
+  for (int h = kFirstFileHandle; h < kFirstFileHandle + kFileHandles && !slot; ++h)
     if (*Slot(h) < 0) slot = Slot(h), *handle = h;
   if (!slot) return 4;
   std::string path = LocalName(name);
@@ -169,7 +166,7 @@ int PcOpenFile(const char* name, int* handle) {
     return 2;
   }
   if (IssueArchiveOpen()) {
-    int error = OpenArchiveMember(*handle - kFirstHandle, path);
+    int error = OpenArchiveMember(*handle - kFirstFileHandle, path);
     if (error) *handle = -1;
     else *slot = kMember;
     return error;
@@ -206,7 +203,7 @@ int PcReadFile(int handle, void* buffer, size_t count, size_t* got) {
   *got = 0;
   int* slot = Slot(handle);
   if (!slot || *slot == -1) return 6;
-  if (*slot == kMember) return ReadArchiveMember(handle - kFirstHandle, buffer, count, got);
+  if (*slot == kMember) return ReadArchiveMember(handle - kFirstFileHandle, buffer, count, got);
   char* p = static_cast<char*>(buffer);
   while (*got < count) {
     ssize_t n = read(*slot, p + *got, count - *got);
@@ -228,7 +225,7 @@ int PcCloseFile(int handle) {
   int fd = *slot;
   *slot = -1;
   if (fd == kMember) {
-    CloseArchiveMember(handle - kFirstHandle);
+    CloseArchiveMember(handle - kFirstFileHandle);
     return 0;
   }
   return close(fd) == 0 ? 0 : ExtendedError(errno);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -274,6 +275,75 @@ TEST(IssueArchive, BombsTruncatedAndNoArchivesAreRefused) {
     EXPECT_EQ(std::count(o.run.err.begin(), o.run.err.end(), '\n'), 1) << o.run.err;
     EXPECT_LT(o.seconds, 1.5) << c.file;
   }
+}
+
+// The zip at path with extra entries added to its central directory, each a
+// copy of its first entry (so pointing at the first member's local header),
+// and its end record rewritten, in the zip64 form when asked.
+std::string WithExtraDirectoryEntries(const std::string& zip, int extra, bool zip64) {
+  auto le = [](uint64_t v, int bytes) {
+    std::string s;
+    for (int k = 0; k < bytes; ++k) s += char((v >> (8 * k)) & 0xFF);
+    return s;
+  };
+  auto get = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | (unsigned char)zip[at + size_t(k)];
+    return v;
+  };
+  size_t end = zip.rfind("PK\5\6");
+  uint64_t count = get(end + 10, 2), size = get(end + 12, 4), offset = get(end + 16, 4);
+  std::string directory = zip.substr(offset, size);
+  size_t first = 46 + get(offset + 28, 2) + get(offset + 30, 2) + get(offset + 32, 2);
+  std::string copies;
+  copies.reserve(first * size_t(extra));
+  for (int k = 0; k < extra; ++k) copies.append(directory, 0, first);
+  std::string out = zip.substr(0, offset) + directory + copies;
+  uint64_t total = count + uint64_t(extra), cdSize = out.size() - offset;
+  if (zip64) {
+    uint64_t at = out.size();
+    out += "PK\6\6" + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) + le(0, 4) + le(total, 8) + le(total, 8) +
+           le(cdSize, 8) + le(offset, 8);
+    out += "PK\6\7" + le(0, 4) + le(at, 8) + le(1, 4);
+    return out + "PK\5\6" + le(0, 4) + le(0xFFFF, 2) + le(0xFFFF, 2) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
+  }
+  return out + "PK\5\6" + le(0, 4) + le(total, 2) + le(total, 2) + le(cdSize, 4) + le(offset, 4) + le(0, 2);
+}
+
+// A zip whose central directory counts more entries than an issue may have is
+// refused before the archive library reads it, however few members those
+// entries make (copies of one entry make one member); so is an archive file
+// larger than any issue's archive needs.
+TEST(IssueArchive, AHugeDirectoryOrFileIsRefusedBeforeItIsRead) {
+  TempFolder here;
+  ASSERT_TRUE(WriteArchive(here.path() + "/base.zip", kZip, IssueMembers("", AsIs)));
+  const std::string base = here.Read("base.zip");
+  struct Case {
+    const char* what;
+    int extra;  // entries added to the issue's thirteen
+    bool zip64;
+    int status;
+  };
+  const Case cases[] = {
+      {"as written", 0, false, 0},
+      {"1,000 entries", 1000 - 13, false, 0},
+      {"1,001 entries", 1001 - 13, false, 2},
+      {"60,000 entries", 60000, false, 2},
+      {"1,000,000 entries, zip64", 1000000, true, 2},
+      {"1,000 entries, zip64", 1000 - 13, true, 0},
+  };
+  for (const Case& c : cases) {
+    here.Write("i.zip", WithExtraDirectoryEntries(base, c.extra, c.zip64));
+    Outcome o = RunOn(here, "i.zip");
+    EXPECT_EQ(o.run.status, c.status) << c.what << "\n" << o.run.err;
+    if (c.status == 0) EXPECT_TRUE(o.first.ok) << c.what;
+    else EXPECT_EQ(o.run.err, "bcnews: i.zip: holds more than 1000 members\n") << c.what;
+  }
+  here.Write("big.zip", base);
+  ASSERT_EQ(truncate((here.path() + "/big.zip").c_str(), off_t(128) << 20 | 1), 0);  // one byte over the bound
+  Outcome o = RunOn(here, "big.zip");
+  EXPECT_EQ(o.run.status, 2) << o.run.err;
+  EXPECT_EQ(o.run.err, "bcnews: big.zip: is larger than 128 MiB, more than an issue's archive needs\n");
 }
 
 // An archive cut short after some members: those before the cut are read, the

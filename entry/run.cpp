@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "app/article.h"
 #include "console/console.h"
+#include "platform/issuearchive.h"
+#include "render/snapshot.h"
 #include "render/vgafont.h"
 #include "screen/delay.h"
 #include "screen/keyboard.h"
@@ -19,6 +21,8 @@ void ResetAll(const HardwareProfile& profile) {
   ResetConsole();
   ResetArticleViewer();
   ResetVgaFont();
+  ResetSnapshots();
+  ResetIssueArchive();
 }
 
 int RunOn(FrontEnd& frontEnd, std::string* message) {

@@ -10,8 +10,8 @@
 
 // Every module as at power-on: the emulated PC (with this profile, on the
 // front-end attached now), the delay calibration, the keyboard, the text
-// screen and its windows, the console, the article viewer and the font
-// found for pictures. A new module with state adds its reset here.
+// screen and its windows, the console, the article viewer, the font
+// found for pictures, the snapshots' note and the archive's open members. A new module with state adds its reset here.
 void ResetAll(const HardwareProfile& profile = HardwareProfile());
 
 // Attaches the front-end, resets every module (the PC with the monochrome

@@ -12,6 +12,11 @@
 
 namespace {
 
+struct Snapshots {
+  bool toldNoPicture = false;  // that snapshots go without pictures has been said
+};
+Snapshots gSnapshots;
+
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -32,9 +37,8 @@ bool WritePicture(const std::string& base, std::string* error) {
   Picture picture;
   std::string why;
   if (!RasterScreen(&picture, &why)) {
-    static bool told = false;
-    if (!told) std::fprintf(stderr, "bcnews: snapshots go without PNG pictures: %s\n", why.c_str());
-    told = true;
+    if (!gSnapshots.toldNoPicture) std::fprintf(stderr, "bcnews: snapshots go without PNG pictures: %s\n", why.c_str());
+    gSnapshots.toldNoPicture = true;
     return true;
   }
   return WritePng(base + ".png", picture, error);
@@ -46,6 +50,8 @@ bool WritePicture(const std::string& base, std::string* error) {
 }
 
 }  // namespace
+
+void ResetSnapshots() { gSnapshots = Snapshots(); }
 
 std::string SnapshotText() {
   uint8_t cells[kTextCells * 2];

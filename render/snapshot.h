@@ -13,5 +13,8 @@
 std::string SnapshotText();
 std::string SnapshotAttributes();
 
+// As at the start: the note that pictures are missing not yet given.
+void ResetSnapshots();
+
 // Writes NAME.* for the screen now shown; false with a reason on failure.
 bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error);

@@ -5,7 +5,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <string>
 #include <sys/ioctl.h>
 
@@ -22,6 +24,11 @@ bool EndsWith(const char* s, const char* tail) {
 // The private modes and attributes asked about.
 constexpr int kSynchronizedUpdateMode = 2026;
 constexpr int kSixelAttribute = 4;
+// The character set's probe: a glyph of two bytes in UTF-8 that a terminal
+// counting bytes shows as two printable Latin-1 characters (U+00E9 as
+// C3 A9), written at the start of this row, then erased.
+constexpr int kProbeRow = 2;  // 1-based; not 1, whose cursor report would read as F3 with modifiers
+constexpr char kProbe[] = "\x1b[2;1H\xc3\xa9\x1b[6n\x1b[2K";
 
 // A cell size of width x height pixels, if both are plausible.
 void SetCellSize(int width, int height, TerminalAbilities* a) {
@@ -53,21 +60,21 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
   return ColourDepth::Sixteen;
 }
 
-bool DetectUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+LocaleCharset DetectLocaleCharset(const char* lcAll, const char* lcCtype, const char* lang) {
   const char* name = lcAll && *lcAll ? lcAll : lcCtype && *lcCtype ? lcCtype : lang;
-  if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return true;
+  if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return LocaleCharset::Unnamed;
   std::string locale = name, set;
   size_t dot = locale.find('.');
   if (dot != std::string::npos) {
     set = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
   } else {  // the language's own character set: the C library knows it, if the locale is installed
     std::string before = std::setlocale(LC_CTYPE, nullptr);
-    if (!std::setlocale(LC_CTYPE, name)) return true;
+    if (!std::setlocale(LC_CTYPE, name)) return LocaleCharset::Unnamed;
     set = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, before.c_str());
   }
   for (char& c : set) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return set == "utf-8" || set == "utf8";
+  return set == "utf-8" || set == "utf8" ? LocaleCharset::Utf8 : LocaleCharset::Other;
 }
 
 bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {
@@ -75,20 +82,39 @@ bool DetectMultiplexer(const char* tmux, const char* sty, const char* term) {
   return term && (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0);
 }
 
-std::string AbilityQueries(bool multiplexer) {
+void DetectFromEnvironment(TerminalColours option, int outFd, TerminalAbilities* a) {
+  const char* term = std::getenv("TERM");
+  const char *sty = std::getenv("STY"), *tmux = std::getenv("TMUX");
+  a->colours = DetectColourDepth(option, std::getenv("COLORTERM"), term, std::getenv("NO_COLOR"));
+  a->askColours = option == TerminalColours::Auto &&
+                  (a->colours == ColourDepth::Sixteen || a->colours == ColourDepth::Cube256);
+  a->inScreen = !DetectEraseKeepsBackground(sty, tmux);
+  // Without colours the reverse video of an erase is not to be trusted: blanks are written.
+  a->eraseKeepsBackground = !a->inScreen && a->colours != ColourDepth::Mono;
+  a->multiplexer = DetectMultiplexer(tmux, sty, term);
+  LocaleCharset set = DetectLocaleCharset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  a->utf8 = set != LocaleCharset::Other;
+  a->probeUtf8 = set == LocaleCharset::Unnamed;
+  char keyboard = 0;
+  a->console = ioctl(outFd, KDGKBTYPE, &keyboard) == 0;
+}
+
+std::string AbilityQueries(const TerminalAbilities& a) {
   std::string queries =
       "\x1b[?u"        // the keyboard protocol's flags
       "\x1b[?2026$p";  // synchronized update: a known mode?
   // The colour capabilities RGB, Tc and colors (XTGETTCAP), and the graphics
   // protocol: a one-pixel query. tmux and GNU screen take a DCS or APC
   // string for a title of their own.
-  if (!multiplexer)
-    queries +=
-        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
-        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  return queries +
-         "\x1b[16t"  // the cell's size in pixels
-         "\x1b[c";   // primary device attributes (sixel among them), last
+  if (!a.multiplexer && a.askColours) queries += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\";
+  if (!a.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  queries += "\x1b[16t";  // the cell's size in pixels
+  if (a.probeUtf8) queries += kProbe;
+  return queries + "\x1b[c";  // primary device attributes (sixel among them), last
+}
+
+void SettleCharset(TerminalAbilities* a) {
+  if (a->probeUtf8) a->utf8 = a->probeColumn == 2;
 }
 
 void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
@@ -107,6 +133,9 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
     case ReplyKind::Capability:
       if (reply.values[0] == 1 || reply.values[0] == 2) a->rgbAnswered = true;
       if (reply.values[0] == 3) a->coloursAnswered = reply.values[1];
+      break;
+    case ReplyKind::CursorPosition:  // CSI row ; column R
+      if (reply.count >= 2 && reply.values[0] == kProbeRow) a->probeColumn = reply.values[1];
       break;
     case ReplyKind::DeviceAttributes:
       for (int i = 1; i < reply.count; ++i)

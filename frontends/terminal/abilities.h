@@ -1,7 +1,9 @@
 // What the terminal on standard output can do, found out once at start-up
-// into one plain record that the writer and the front-end read (never the
-// environment): the colour depth from COLORTERM and TERM, and the rest from
-// the terminal's own answers to the start-up queries.
+// into one plain record that the writer and the front-end read: the
+// environment is read here and nowhere else in the front-end (the colour
+// depth from COLORTERM and TERM, the locale's character set, the
+// multiplexers), and the rest comes from the terminal's own answers to the
+// start-up queries.
 #pragma once
 
 #include <string>
@@ -32,7 +34,13 @@ struct TerminalAbilities {
   bool rgbAnswered = false;          // the terminal says it has 24-bit colour (capability RGB or Tc)
   int coloursAnswered = 0;           // the number of colours the terminal says it has; 0 unknown
   bool paletteSet = false;           // the terminal's sixteen colours are the VGA's, set at the start
-  bool utf8 = true;                  // the locale's character set is UTF-8; else line drawing and ASCII (charset.h)
+  bool utf8 = true;                  // the terminal counts UTF-8; else line drawing and ASCII (charset.h)
+  bool probeUtf8 = false;            // the locale names no character set: the terminal's count of a glyph decides utf8
+  int probeColumn = 0;               // the column (1-based) the probe's glyph left the cursor in; 0 no answer
+  bool multiplexer = false;          // inside tmux or GNU screen (DetectMultiplexer)
+  bool inScreen = false;             // inside GNU screen, not inside a tmux within it: no palette passes
+  bool console = false;              // the Linux console itself (its keyboard type answers): its own palette sequence
+  bool askColours = false;           // the depth is not settled by the environment: the terminal is asked for it
   bool scrollRegions = true;         // a scrolling region (DECSTBM) with line feed and reverse index, as every
                                      // VT100-class terminal has
 };
@@ -51,23 +59,36 @@ ColourDepth DetectColourDepth(TerminalColours option, const char* colorterm, con
 // otherwise. Either string may be null (unset).
 bool DetectEraseKeepsBackground(const char* sty, const char* tmux);
 
-// Whether the locale of the environment (LC_ALL, else LC_CTYPE, else LANG;
-// any may be null) takes UTF-8. A locale that names no character set, C or
-// POSIX, or none at all is taken for UTF-8, as nearly every terminal is;
-// one that names another (ISO-8859-1, KOI8-R) is not.
-bool DetectUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+// The character set that the locale of the environment (LC_ALL, else
+// LC_CTYPE, else LANG; any may be null) names: UTF-8, another (ISO-8859-1,
+// KOI8-R: the line-drawing set and ASCII), or none (C, POSIX, none at all, a
+// locale not installed), where the terminal's own count decides.
+enum class LocaleCharset { Utf8, Other, Unnamed };
+LocaleCharset DetectLocaleCharset(const char* lcAll, const char* lcCtype, const char* lang);
 
 // Whether the program runs inside a terminal multiplexer: TMUX or STY set, or
 // TERM naming screen or tmux. Any of the three may be null (unset).
 bool DetectMultiplexer(const char* tmux, const char* sty, const char* term);
 
+// What the environment says, read once: the colour depth (the option
+// unless Auto), the erase's colours, the locale's character set, the
+// multiplexers, and whether outFd is the Linux console (a KDGKBTYPE ioctl
+// answers there only).
+void DetectFromEnvironment(TerminalColours option, int outFd, TerminalAbilities* abilities);
+
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, the terminal's colour capabilities and the
-// graphics protocol (these two not inside a multiplexer, which would take
-// their strings for a title), the cell's size in pixels, and last the
+// synchronized update mode, the terminal's colour capabilities (only where
+// the environment left the depth open) and the graphics protocol (these two
+// not inside a multiplexer, which would take their strings for a title),
+// the cell's size in pixels, where the locale names no character set one
+// glyph of two UTF-8 bytes and the cursor's position after it, and last the
 // primary device attributes, which every terminal answers, so that its
 // answer closes the exchange.
-std::string AbilityQueries(bool multiplexer);
+std::string AbilityQueries(const TerminalAbilities& abilities);
+// Pre: the answers are in (or the wait for them is over). Where the locale
+// named no character set: UTF-8 if the probe's glyph took one column, else
+// (more columns, or no answer) the line-drawing set and ASCII.
+void SettleCharset(TerminalAbilities* abilities);
 // Pre: the answers are in. A depth detected from the environment (option
 // Auto) rises to what the terminal says it has; none rises from no colours.
 void ApplyAnsweredColours(TerminalColours option, TerminalAbilities* abilities);

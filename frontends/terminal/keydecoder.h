@@ -23,6 +23,7 @@ enum class ReplyKind : uint8_t {
   Graphics,          // APC G ... ST: the graphics protocol's answer
   CellSize,          // CSI 6 ; height ; width t: a cell's size in pixels
   Capability,        // DCS 1 + r name = value ST: a terminfo capability the terminal has (values: which, number)
+  CursorPosition,    // CSI row ; column R with a row above 1 (row 1 with a column is F3 with modifiers)
 };
 
 struct TerminalReply {

@@ -221,6 +221,10 @@ void ReadCsi(const std::string& sequence, int prefixMods, std::vector<InputEvent
     if (p.At(0) == 6) AppendReply(ReplyKind::CellSize, p, out);
     return;
   }
+  if (p.final == 'R' && p.count == 2 && p.At(0) > 1) {  // a cursor report; F3 has no number but 1
+    AppendReply(ReplyKind::CursorPosition, p, out);
+    return;
+  }
   const SequenceKey* s = nullptr;
   int mods = PcModifiers(p.At(1)) | prefixMods;
   if (p.At(1, 1) == 3) return;  // the keyboard protocol's key release

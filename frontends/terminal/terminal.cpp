@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -91,12 +90,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // a one-unit delay is only 1.25 ms long.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   open_ = true;
-  abilities_.utf8 = DetectUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  abilities_.colours = DetectColourDepth(options.colours, std::getenv("COLORTERM"), std::getenv("TERM"),
-                                         std::getenv("NO_COLOR"));
-  // Without colours the reverse video of an erase is not to be trusted: blanks are written.
-  abilities_.eraseKeepsBackground = DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX")) &&
-                                    abilities_.colours != ColourDepth::Mono;
+  DetectFromEnvironment(options.colours, kOutputFd, &abilities_);
   // The alternate screen first, so that whatever a terminal makes of the
   // queries lands there and the first frame covers it.
   // Autowrap off: a frame never scrolls the screen, even written for a
@@ -116,13 +110,14 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
     }
   }
   ApplyAnsweredColours(options.colours, &abilities_);
+  SettleCharset(&abilities_);
   // The sixteen colours set to the VGA's where the terminal has a palette of
-  // its own to set (not GNU screen's, which passes nothing on).
-  const char* term = std::getenv("TERM");
-  bool inScreen = !DetectEraseKeepsBackground(std::getenv("STY"), std::getenv("TMUX"));
-  if (ok && abilities_.colours == ColourDepth::Sixteen && !inScreen) {
+  // its own to set (not GNU screen's, which passes nothing on): the
+  // console's own sequence on the Linux console, OSC 4 on any other
+  // terminal, whatever TERM says.
+  if (ok && abilities_.colours == ColourDepth::Sixteen && !abilities_.inScreen) {
     std::string set, reset;
-    PaletteSequences(term && std::strcmp(term, "linux") == 0, &set, &reset);
+    PaletteSequences(abilities_.console, &set, &reset);
     ok = AddTerminalMode(set, reset);
     abilities_.paletteSet = true;
   }
@@ -150,7 +145,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
 }
 
 void TerminalFrontEnd::AskAbilities() {
-  std::string queries = AbilityQueries(DetectMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")));
+  std::string queries = AbilityQueries(abilities_);
   if (!WriteTerminal(queries.data(), queries.size())) return;
   int64_t end = Now() + kQueryWait;
   while (!abilities_.answered && Now() < end) {

@@ -52,11 +52,25 @@ TEST(TerminalAbilities, InsideAMultiplexerTheGraphicsQueryIsNotSent) {
       {nullptr, nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
-    bool multiplexer = DetectMultiplexer(c.tmux, c.sty, c.term);
-    EXPECT_EQ(multiplexer, c.multiplexer) << (c.term ? c.term : "-");
-    EXPECT_EQ(AbilityQueries(multiplexer).find("\x1b_") == std::string::npos, c.multiplexer) << (c.term ? c.term : "-");
-    EXPECT_EQ(AbilityQueries(multiplexer).substr(AbilityQueries(multiplexer).size() - 3), "\x1b[c");
+    TerminalAbilities a;
+    a.multiplexer = DetectMultiplexer(c.tmux, c.sty, c.term);
+    a.askColours = true;
+    EXPECT_EQ(a.multiplexer, c.multiplexer) << (c.term ? c.term : "-");
+    std::string queries = AbilityQueries(a);
+    EXPECT_EQ(queries.find("\x1b_") == std::string::npos, c.multiplexer) << (c.term ? c.term : "-");
+    EXPECT_EQ(queries.find("\x1bP+q") == std::string::npos, c.multiplexer) << (c.term ? c.term : "-");
+    EXPECT_EQ(queries.substr(queries.size() - 3), "\x1b[c");
   }
+  // The colour capabilities only where the depth is open (a terminal that
+  // knows none of them logs each name it was asked), the probe only where
+  // the locale names no character set.
+  TerminalAbilities settled;
+  EXPECT_EQ(AbilityQueries(settled).find("\x1bP+q"), std::string::npos);
+  EXPECT_EQ(AbilityQueries(settled).find("\x1b[6n"), std::string::npos);
+  settled.probeUtf8 = true;
+  std::string probe = AbilityQueries(settled);
+  EXPECT_NE(probe.find("\x1b[2;1H\xc3\xa9\x1b[6n"), std::string::npos);
+  EXPECT_LT(probe.find("\x1b[6n"), probe.find("\x1b[c"));
 }
 
 TEST(TerminalAbilities, TheSixteenColoursAreSetToTheVgasAndGivenBack) {
@@ -72,25 +86,22 @@ TEST(TerminalAbilities, TheSixteenColoursAreSetToTheVgasAndGivenBack) {
   EXPECT_EQ(reset, "\x1b]R");
 }
 
-TEST(TerminalAbilities, OnlyALocaleThatNamesAnotherCharacterSetIsNotUtf8) {
+TEST(TerminalAbilities, TheLocaleNamesUtf8AnotherCharacterSetOrNone) {
+  using enum LocaleCharset;
   struct Case {
     const char *all, *ctype, *lang;
-    bool utf8;
+    LocaleCharset set;
   };
   const Case cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "de_DE.utf8@euro", true},
-      {nullptr, nullptr, "en_US.ISO-8859-1", false},
-      {"ru_RU.KOI8-R", nullptr, "en_US.UTF-8", false},
-      {"", "C.UTF-8", "en_US.ISO-8859-1", true},
-      {nullptr, "fr_FR.ISO-8859-15@euro", nullptr, false},
-      {nullptr, nullptr, nullptr, true},
-      {"C", nullptr, nullptr, true},
-      {nullptr, nullptr, "POSIX", true},
-      {nullptr, nullptr, "xx_NOWHERE", true},  // not installed
+      {nullptr, nullptr, "en_US.UTF-8", Utf8},       {nullptr, nullptr, "de_DE.utf8@euro", Utf8},
+      {nullptr, nullptr, "en_US.ISO-8859-1", Other}, {"ru_RU.KOI8-R", nullptr, "en_US.UTF-8", Other},
+      {"", "C.UTF-8", "en_US.ISO-8859-1", Utf8},     {nullptr, "fr_FR.ISO-8859-15@euro", nullptr, Other},
+      {nullptr, nullptr, nullptr, Unnamed},          {"C", nullptr, nullptr, Unnamed},
+      {nullptr, nullptr, "POSIX", Unnamed},          {nullptr, nullptr, "xx_NOWHERE", Unnamed},  // not installed
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DetectUtf8(c.all, c.ctype, c.lang), c.utf8) << (c.all ? c.all : "-") << " " << (c.lang ? c.lang : "-");
+    EXPECT_EQ(DetectLocaleCharset(c.all, c.ctype, c.lang), c.set)
+        << (c.all ? c.all : "-") << " " << (c.lang ? c.lang : "-");
 }
 
 TerminalAbilities Answered(const std::string& replies) {
@@ -116,6 +127,27 @@ TEST(TerminalAbilities, TheAnswersToTheQueriesSayWhatTheTerminalCanDo) {
   EXPECT_FALSE(Answered("\x1b[?1u").answered);
   EXPECT_TRUE(Answered("\x1b_Gi=31;OK\x1b\\").kittyGraphics);
   EXPECT_FALSE(Answered("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kittyGraphics);
+  // The probe's glyph: one column on, UTF-8; two, a terminal counting bytes;
+  // no answer, the line-drawing set too. Row 1 with a column is F3.
+  struct Probe {
+    const char* answer;
+    int column;
+    bool utf8;
+  };
+  for (const Probe& p : {Probe{"\x1b[2;2R", 2, true}, Probe{"\x1b[2;3R", 3, false}, Probe{"", 0, false}}) {
+    TerminalAbilities a = Answered(p.answer);
+    EXPECT_EQ(a.probeColumn, p.column) << p.answer + 1;
+    SettleCharset(&a);
+    EXPECT_TRUE(a.utf8) << "the probe decides only where the locale named no set";
+    a.probeUtf8 = true;
+    SettleCharset(&a);
+    EXPECT_EQ(a.utf8, p.utf8) << p.answer + 1;
+  }
+  KeyDecoder d;
+  std::vector<InputEvent> f3;
+  DecodeBytes(&d, "\x1b[1;2R", 6, &f3);
+  ASSERT_EQ(f3.size(), 1u);
+  EXPECT_EQ(f3[0].kind, InputKind::Keystroke);
   TerminalAbilities cells = Answered("\x1b[6;20;10t");  // the answer wins over the window size's pixels
   EXPECT_TRUE(cells.cellSizeAnswered && cells.cellWidth == 10 && cells.cellHeight == 20);
   ReadCellSize(-1, &cells);

@@ -78,6 +78,7 @@ TEST_F(BlockingFile, AnArticleWhoseReadWouldWaitIsReportedAndCtrlCEndsTheProgram
       80, 25,
       [] {
         setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);  // no probe of the character set: the picture in half blocks
         for (const char* name : {"COLORTERM", "TMUX", "STY"}) unsetenv(name);
         execl(BCNEWS_BINARY, BCNEWS_BINARY, folder.c_str(), static_cast<char*>(nullptr));
       },

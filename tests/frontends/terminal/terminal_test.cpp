@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -122,8 +123,11 @@ class PtyTest : public testing::Test {
     if (int64_t(columns) * rows <= 1'000'000) screen_.Resize(columns, rows);  // else the model stays small
     pid_ = ForkOnPty(columns, rows, program, &master_, &slaveName_, &before_);
     ASSERT_GE(pid_, 0);
-    // The start-up queries: answered as asked, before anything else.
+    // The start-up queries: answered as asked, before anything else; the
+    // character set's probe, where the locale names none, as a terminal
+    // that counts characters answers it.
     ASSERT_TRUE(WaitOutput("\x1b[c")) << "no queries";
+    if (answerProbe_ && output_.find("\x1b[6n") != std::string::npos) Send("\x1b[2;2R");
     Send(answers);
   }
 
@@ -246,6 +250,7 @@ class PtyTest : public testing::Test {
     return kb;
   }
 
+  bool answerProbe_ = true;  // the character set's probe answered as a UTF-8 terminal would
   int master_ = -1;
   pid_t pid_ = -1;
   rusage usage_{};  // the child's, once it ended
@@ -331,6 +336,81 @@ TEST_F(PtyTest, AnXtermThatSaysItHasMoreColoursGetsThemElseItsPaletteIsTheVgasUn
   if (term) setenv("TERM", savedTerm.c_str(), 1);
   else unsetenv("TERM");
   if (colorterm) setenv("COLORTERM", savedColorterm.c_str(), 1);
+}
+
+// An environment variable set (or unset: null) for the test's length.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* was = std::getenv(name);
+    had_ = was != nullptr;
+    if (had_) was_ = was;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, was_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  const char* name_;
+  bool had_ = false;
+  std::string was_;
+};
+
+// The columns a terminal moves over for text: one a byte, or one a UTF-8 character.
+int Columns(const std::string& text, bool countsBytes) {
+  int n = 0;
+  for (char c : text) n += countsBytes || (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+TEST_F(PtyTest, WhereTheLocaleNamesNoCharacterSetTheTerminalsOwnCountDecides) {
+  ScopedEnv lang("LANG", "C"), all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr);
+  struct Case {
+    const char* terminal;
+    bool answers, countsBytes, utf8;
+  };
+  const Case cases[] = {
+      {"one that counts characters", true, false, true},
+      {"one that counts bytes", true, true, false},
+      {"one that does not answer", false, false, false},
+  };
+  answerProbe_ = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    Restart();
+    Start(80, 25, "");
+    size_t at = output_.find("\x1b[2;1H"), report = output_.find("\x1b[6n", at);
+    ASSERT_NE(report, std::string::npos) << "the probe comes with the queries";
+    if (c.answers) {
+      int column = 1 + Columns(output_.substr(at + 6, report - at - 6), c.countsBytes);
+      Send("\x1b[2;" + std::to_string(column) + "R");
+    }
+    Send("\x1b[?62;22c");
+    ASSERT_TRUE(WaitText(0, 0, U"ready"));
+    // Without UTF-8 every glyph is one byte of ASCII or the line-drawing set.
+    EXPECT_EQ(output_.find("\x1b(B", report) == std::string::npos, c.utf8);
+    Send("q");
+    EXPECT_EQ(WaitEnd(), 0);
+  }
+  // A locale that names its set is not asked.
+  ScopedEnv utf8("LANG", "C.UTF-8");
+  Restart();
+  Start(80, 25);
+  EXPECT_EQ(output_.find("\x1b[6n"), std::string::npos);
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+}
+
+TEST_F(PtyTest, TermLinuxOutsideTheConsoleGetsThePaletteAsXtermTakesIt) {
+  ScopedEnv term("TERM", "linux"), colorterm("COLORTERM", nullptr);
+  childColours = TerminalColours::Auto;
+  Start(80, 25);
+  ASSERT_TRUE(WaitText(0, 0, U"ready"));
+  EXPECT_NE(output_.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos) << "brown as brown, by OSC 4";
+  EXPECT_EQ(output_.find("\x1b]P"), std::string::npos) << "not the console's own sequence";
+  Send("q");
+  EXPECT_EQ(WaitEnd(), 0);
+  childColours = TerminalColours::TrueColour;
 }
 
 TEST_F(PtyTest, KeysTypedBeforeTheProgramWaitsAreKept) {

@@ -130,6 +130,7 @@ class Screen {
       pending_ = false;
       return i + 2;
     }
+    if (i + 1 < s.size() && s[i + 1] >= 0x20 && s[i + 1] <= 0x2F) return i + 3;  // a character set chosen (ESC ( 0)
     if (i + 1 >= s.size() || s[i + 1] != '[') return i + 2;
     size_t j = i + 2;
     char prefix = (j < s.size() && s[j] >= '<' && s[j] <= '?') ? s[j++] : '\0';

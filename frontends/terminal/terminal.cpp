@@ -126,7 +126,6 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   // releases told apart. Pushed on the alternate screen's own stack.
   if (ok && abilities_.kittyKeyboard) ok = AddTerminalMode("\x1b[>11u", "\x1b[<u");
   ok = ok && AddTerminalMode("\x1b[?2004h", "\x1b[?2004l");
-  if (ok && abilities_.synchronizedUpdate) ok = AddTerminalMode("", "\x1b[?2026l");
   if (ok && !abilities_.utf8) ok = AddTerminalMode("", "\x1b(B");  // ASCII again, whatever a frame left
   picture_ = Monochrome() ? PictureProtocol::HalfBlocks : ChoosePictureProtocol(abilities_);
   std::string pictureOn, pictureOff;
@@ -377,7 +376,11 @@ void TerminalFrontEnd::Present() {
   }
   if (bell_) out_ += '\a';
   bell_ = false;
-  if (!out_.empty()) Write(out_);
+  if (out_.empty()) return;
+  bool update = abilities_.synchronizedUpdate;
+  if (update) SetUpdateOpen(true);  // a way out in the middle of the write ends the update
+  Write(out_);
+  if (update) SetUpdateOpen(false);
 }
 
 void TerminalFrontEnd::Write(const std::string& bytes) {

@@ -43,6 +43,7 @@ struct TtyState {
   char restore[2][kRestoreBytes] = {};  // the off bytes, newest mode first; two copies
   size_t restoreLength[2] = {0, 0};     // bytes used in each copy
   volatile sig_atomic_t current = 0;    // the copy that the handlers read: 0 or 1
+  volatile sig_atomic_t inUpdate = 0;   // 1 while a frame's synchronized update is being written
   std::string setup;                    // every mode's on bytes, in order, for a retake
   struct sigaction before[NSIG] = {};   // the actions found for the signals handled
   bool handled[NSIG] = {};              // which signals have our handler
@@ -71,6 +72,7 @@ void RestoreNow() {
   t.restored = 1;
   int c = t.current;
   WriteRaw(t.outFd, "\x18", 1);
+  if (t.inUpdate) WriteRaw(t.outFd, "\x1b[?2026l", 8);
   WriteRaw(t.outFd, t.restore[c], t.restoreLength[c]);
   tcsetattr(t.inFd, TCSANOW, &t.saved);
 }
@@ -244,6 +246,8 @@ void ReleaseTerminal(bool drainInput) {
   t.taken = 0;
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+void SetUpdateOpen(bool open) { Tty().inUpdate = open ? 1 : 0; }
 
 int SignalFd() { return Tty().wake[0]; }
 

@@ -23,6 +23,12 @@ bool AddTerminalMode(const std::string& on, const std::string& off);
 // reports do not reach the shell. Does nothing the second time.
 void ReleaseTerminal(bool drainInput);
 
+// Whether a frame's synchronized update has begun and is not yet written
+// whole: while it is, a way out ends it (CSI ? 2026 l) before the modes go
+// off, so that a frame cut short leaves the terminal showing; it is sent
+// nowhere else, since a terminal logs an end with no update begun.
+void SetUpdateOpen(bool open);
+
 // The self-pipe's reading end, readable when a signal has news.
 int SignalFd();
 enum SignalNews : int {

@@ -433,6 +433,13 @@ TEST_F(PtyTest, EveryStepOfAnAnimationIsPresented) {
   EXPECT_EQ(screen_.Text(4, 0, 11), U"********** ");
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
+  // Each update ended once, by its own frame: none ended at the exit that was never begun.
+  auto count = [&](const std::string& s) {
+    int n = 0;
+    for (size_t at = output_.find(s); at != std::string::npos; at = output_.find(s, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[?2026l"), count("\x1b[?2026h"));
 }
 
 TEST_F(PtyTest, BellsRungForOneFrameSoundOnce) {

@@ -106,7 +106,10 @@ std::string AbilityQueries(const TerminalAbilities& a) {
   // The colour capabilities RGB, Tc and colors (XTGETTCAP), and the graphics
   // protocol: a one-pixel query. tmux and GNU screen take a DCS or APC
   // string for a title of their own.
-  if (!a.multiplexer && a.askColours) queries += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\";
+  if (!a.multiplexer && a.askColours)
+    queries +=
+        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+        "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";  // a 24-bit background, read back
   if (!a.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   queries += "\x1b[16t";  // the cell's size in pixels
   if (a.probeUtf8) queries += kProbe;
@@ -134,6 +137,7 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
       if (reply.values[0] == 1 || reply.values[0] == 2) a->rgbAnswered = true;
       if (reply.values[0] == 3) a->coloursAnswered = reply.values[1];
       break;
+    case ReplyKind::SgrReport: a->rgbReadBack = a->rgbReadBack || reply.ok; break;
     case ReplyKind::CursorPosition:  // CSI row ; column R
       if (reply.count >= 2 && reply.values[0] == kProbeRow) a->probeColumn = reply.values[1];
       break;
@@ -147,7 +151,7 @@ void ApplyReply(const TerminalReply& reply, TerminalAbilities* a) {
 
 void ApplyAnsweredColours(TerminalColours option, TerminalAbilities* a) {
   if (option != TerminalColours::Auto || a->colours == ColourDepth::Mono) return;
-  if (a->rgbAnswered) a->colours = ColourDepth::TrueColour;
+  if (a->rgbAnswered || a->rgbReadBack) a->colours = ColourDepth::TrueColour;
   else if (a->coloursAnswered >= 256 && a->colours == ColourDepth::Sixteen) a->colours = ColourDepth::Cube256;
 }
 

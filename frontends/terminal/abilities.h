@@ -32,6 +32,7 @@ struct TerminalAbilities {
   bool answered = false;  // the device attributes came back (every query's answer is in)
   bool eraseKeepsBackground = true;  // erased cells take the current background (not so in GNU screen by default)
   bool rgbAnswered = false;          // the terminal says it has 24-bit colour (capability RGB or Tc)
+  bool rgbReadBack = false;          // a 24-bit colour set was read back as set (DECRQSS of the SGR)
   int coloursAnswered = 0;           // the number of colours the terminal says it has; 0 unknown
   bool paletteSet = false;           // the terminal's sixteen colours are the VGA's, set at the start
   bool utf8 = true;                  // the terminal counts UTF-8; else line drawing and ASCII (charset.h)
@@ -77,8 +78,10 @@ bool DetectMultiplexer(const char* tmux, const char* sty, const char* term);
 void DetectFromEnvironment(TerminalColours option, int outFd, TerminalAbilities* abilities);
 
 // The start-up queries, in one string: the keyboard protocol's flags, the
-// synchronized update mode, the terminal's colour capabilities (only where
-// the environment left the depth open) and the graphics protocol (these two
+// synchronized update mode, the terminal's colour capabilities and a 24-bit
+// background set and read back (DECRQSS), for terminals that know no
+// capability names, then the pen reset (only where the environment left
+// the depth open), the graphics protocol (these
 // not inside a multiplexer, which would take their strings for a title),
 // the cell's size in pixels, where the locale names no character set one
 // glyph of two UTF-8 bytes and the cursor's position after it, and last the
@@ -90,7 +93,8 @@ std::string AbilityQueries(const TerminalAbilities& abilities);
 // (more columns, or no answer) the line-drawing set and ASCII.
 void SettleCharset(TerminalAbilities* abilities);
 // Pre: the answers are in. A depth detected from the environment (option
-// Auto) rises to what the terminal says it has; none rises from no colours.
+// Auto) rises to what the terminal says it has (a capability, or the 24-bit
+// colour read back as set); none rises from no colours.
 void ApplyAnsweredColours(TerminalColours option, TerminalAbilities* abilities);
 
 // The sixteen colours' bytes for a terminal that shows them with a palette

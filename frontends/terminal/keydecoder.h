@@ -24,6 +24,7 @@ enum class ReplyKind : uint8_t {
   CellSize,          // CSI 6 ; height ; width t: a cell's size in pixels
   Capability,        // DCS 1 + r name = value ST: a terminfo capability the terminal has (values: which, number)
   CursorPosition,    // CSI row ; column R with a row above 1 (row 1 with a column is F3 with modifiers)
+  SgrReport,         // DCS 1 $ r parameters m ST: the attributes set, read back (ok: the probe's 24-bit colour)
 };
 
 struct TerminalReply {

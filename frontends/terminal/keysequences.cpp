@@ -2,6 +2,8 @@
 // CSI, SS3 and string sequences.
 #include "frontends/terminal/keysequences.h"
 
+#include <algorithm>
+
 #include "tables/cp437.h"
 #include "tables/keys.h"
 
@@ -302,10 +304,36 @@ void ReadCapability(const std::string& sequence, std::vector<InputEvent>* out) {
   out->push_back(e);
 }
 
+// ESC P 1 $ r parameters m ST: the SGR that the terminal holds, read back
+// after the start-up set a background of 24-bit colour 1, 2, 3 (abilities.cpp).
+// A terminal that takes such colours answers with them (48;2;1;2;3, or with
+// colons and perhaps an empty colour space: 48:2::1:2:3); one that does not
+// answers with the nearest of its own, or nothing.
+void ReadSgrReport(const std::string& sequence, std::vector<InputEvent>* out) {
+  std::vector<int> numbers{-1};
+  for (size_t i = 5; i < sequence.size() && sequence[i] != 'm'; ++i) {
+    char c = sequence[i];
+    if (c == ';' || c == ':') numbers.push_back(-1);
+    else if (c >= '0' && c <= '9' && numbers.back() < 100000)
+      numbers.back() = std::max(numbers.back(), 0) * 10 + c - '0';
+  }
+  InputEvent e;
+  e.kind = InputKind::Reply;
+  e.reply.kind = ReplyKind::SgrReport;
+  for (size_t i = 0; i + 4 < numbers.size() && !e.reply.ok; ++i) {
+    if (numbers[i] != 48 || numbers[i + 1] != 2) continue;
+    for (size_t at : {i + 2, i + 3})  // without and with the colour space
+      if (at + 2 < numbers.size() && numbers[at] == 1 && numbers[at + 1] == 2 && numbers[at + 2] == 3)
+        e.reply.ok = true;
+  }
+  out->push_back(e);
+}
+
 }  // namespace
 
 void ReadString(const std::string& sequence, std::vector<InputEvent>* out) {
   if (sequence.compare(0, 5, "\x1bP1+r") == 0) return ReadCapability(sequence, out);
+  if (sequence.compare(0, 5, "\x1bP1$r") == 0) return ReadSgrReport(sequence, out);
   // ESC _ G key=value,... ; payload ST: the graphics protocol's answer.
   if (sequence.size() < 3 || sequence[1] != '_' || sequence[2] != 'G') return;
   InputEvent e;

@@ -166,6 +166,16 @@ TEST(TerminalAbilities, TheAnswersToTheQueriesSayWhatTheTerminalCanDo) {
       {"\x1bP0+r524742\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
       {"\x1bP1+r524742=38\x1b\\", TerminalColours::Sixteen, ColourDepth::Sixteen, ColourDepth::Sixteen},
       {"\x1bP1+r524742=38\x1b\\", TerminalColours::Auto, ColourDepth::Mono, ColourDepth::Mono},
+      // The 24-bit background read back: a direct-colour xterm keeps it (with
+      // colons, the colour space left empty or not), one without answers
+      // with the nearest of its own colours, or not at all.
+      {"\x1bP0+r524742\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen,
+       ColourDepth::TrueColour},
+      {"\x1bP1$r48;2;1;2;3m\x1b\\", TerminalColours::Auto, ColourDepth::Cube256, ColourDepth::TrueColour},
+      {"\x1bP1$r0;48:2:0:1:2:3m\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::TrueColour},
+      {"\x1bP1$r0;48;5;16m\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
+      {"\x1bP1$r0;48;2;0;0;0m\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
+      {"\x1bP0$r\x1b\\", TerminalColours::Auto, ColourDepth::Sixteen, ColourDepth::Sixteen},
   };
   for (const Case& c : cases) {
     TerminalAbilities a = Answered(c.answers);

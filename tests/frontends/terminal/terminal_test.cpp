@@ -315,6 +315,8 @@ TEST_F(PtyTest, AnXtermThatSaysItHasMoreColoursGetsThemElseItsPaletteIsTheVgasUn
   };
   const Case cases[] = {
       {"24-bit colour", "\x1bP1+r524742=38\x1b\\\x1b[?62;22c", vt::Colour{2, 0x0000AA}, false},
+      {"24-bit colour read back", "\x1bP0+r524742\x1b\\\x1bP1$r0;48:2:1:2:3m\x1b\\\x1b[?62;22c",
+       vt::Colour{2, 0x0000AA}, false},
       {"256 colours", "\x1bP0+r524742\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?62;22c", vt::Colour{1, 19}, false},
       {"no answer", "\x1b[?62;22c", vt::Colour{1, 4}, true},
   };

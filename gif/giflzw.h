@@ -1,7 +1,7 @@
 // The first image's data: variable-length-code LZW (GIF89a, section 22 and
 // appendix F), codes of at most 12 bits packed least significant bit first
-// into data sub-blocks, decoded into the line buffer row by row, or straight
-// into the screen memory where it holds the image's rows whole.
+// into data sub-blocks, decoded row by row, or straight into the screen
+// memory where it holds the image's rows whole.
 #pragma once
 
 #include "gif/gifwork.h"
@@ -29,5 +29,11 @@ namespace gif {
 // - rows that an interlaced stream delivers after its last pass are dropped,
 //   and decoding goes on to the end code.
 int DecodeImageData(GifCall& g);
+
+// The ways a table of strings can go (see giflzw.cpp). The tests force one
+// for every table, to compare them; kChosenWay (the default) lets the
+// decoder choose. Decoding in place, forced where it cannot be, is copying.
+enum LzwWay : uint8_t { kChosenWay, kInTheLine, kInPlace, kCopying };
+void ForceLzwWay(LzwWay way);
 
 }  // namespace gif

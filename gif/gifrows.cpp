@@ -96,14 +96,14 @@ void StartRows(GifCall& g) {
   if (s.interlaced) BeginPass(s, 0);
 }
 
-void PlaceRow(GifCall& g) {
+void PlaceRow(GifCall& g, const uint8_t* row) {
   GifState& s = *g.state;
   if (s.interlaced && s.interlacePass >= kPasses) return;
   long y = long(s.currentRow) + s.yOffset;
   if (y < s.windowY1 || y > s.windowY2) return;
   long first = long(s.lineStart) + s.xOffset, last = long(s.lineEnd) - 1 + s.xOffset;
   if (first > s.windowX2 || last < s.windowX1) return;
-  const uint8_t* pixels = g.line + s.lineStart;
+  const uint8_t* pixels = row;
   if (first < s.windowX1) {
     pixels += s.windowX1 - first;
     first = s.windowX1;

@@ -12,10 +12,10 @@ namespace gif {
 // interlaced) and the line position to the line start.
 void StartRows(GifCall& g);
 
-// Places the line buffer's row, from the line start to the line end, at the
-// current row; rows outside the window, and rows after the last interlaced
-// pass, are not placed.
-void PlaceRow(GifCall& g);
+// Places the row whose pixels begin at row (the image's left edge; the
+// image's width of them) at the current row; rows outside the window, and
+// rows after the last interlaced pass, are not placed.
+void PlaceRow(GifCall& g, const uint8_t* row);
 
 // Moves to the next row and the line position back to the line start.
 // Returns false when decoding is to end at once: the next row of an image in

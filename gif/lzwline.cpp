@@ -1,0 +1,220 @@
+// The line buffer's way: each string written into the line buffer from its
+// entries in the string table (lzwtable.h), and each finished row placed
+// from there.
+//
+// A string of one or two pixels is written from its entries alone and a
+// longer one straight into the line from its last pixel back, without a
+// bound test; only one that reaches the row's end (or is too long for the
+// entries to say) is gathered backwards on the decode stack and copied into
+// the line in blocks split only at the row's end. The common codes run in a
+// routine of their own, FastCodes, so that its values stay in registers.
+//
+// Invariant: between codes the line position lies inside the row, short of
+// its end: a row is placed as soon as it is full.
+#include <algorithm>
+#include <cstring>
+
+#include "gif/gifrows.h"
+#include "gif/lzwloop.h"
+#include "gif/lzwtable.h"
+#include "gif/lzwways.h"
+
+namespace gif {
+
+namespace {
+
+// Copies count pixels into the line, placing each row that completes, and
+// returns where the next pixel goes; nullptr when the row advance ends
+// decoding. The slow path: a string that reaches the row's end.
+uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* linePos, size_t* rows) {
+  GifState& s = *g.state;
+  uint8_t* const lineStart = g.line + s.lineStart;
+  uint8_t* const lineEnd = g.line + s.lineEnd;
+  while (count > 0) {
+    size_t n = std::min<size_t>(count, size_t(lineEnd - linePos));
+    std::memcpy(linePos, from, n);
+    linePos += n;
+    from += n;
+    count -= n;
+    if (linePos == lineEnd) {
+      PlaceRow(g, lineStart);
+      ++*rows;
+      if (!AdvanceRow(g)) return nullptr;
+      linePos = lineStart;
+    }
+  }
+  return linePos;
+}
+
+// The fast routine's share of the state, handed in and back.
+struct Fast {
+  uint64_t bits;      // the bit reader's pending bits, lowest first
+  unsigned pending;   // how many of them
+  const uint8_t* at;  // next data byte of the current sub-block
+  unsigned left;      // its data bytes not yet taken
+  unsigned width;     // 3..12: bits per code
+  unsigned nextFree;  // firstFree..4096
+  uint8_t* linePos;   // where the next pixel goes
+  unsigned code;      // on return with true: the code read and left for the code loop
+};
+
+// A routine of its own so that its values stay in registers: it decodes
+// codes for as long as the sub-block holds eight more bytes and each code is
+// an ordinary one whose string's length is known and fits the row. Returns
+// true when it read a code that it leaves to the code loop (a clear, end or
+// bad code, a long string, the row's end), false when it stopped before
+// reading one (the sub-block's end is near).
+[[gnu::noinline]] bool FastCodes(Fast& f, uint8_t* suffix, const uint8_t* lineEnd) {
+  uint8_t* const prefix = suffix + kSuffixBytes;
+  uint64_t bits = f.bits;
+  unsigned pending = f.pending;
+  const uint8_t* at = f.at;
+  if (f.left < 8) return false;
+  // The loop runs while eight data bytes of the sub-block lie at the read
+  // position, up to this one; a bound that never changes costs little when
+  // it has to wait outside the registers.
+  const uint8_t* const lastLoad = f.at + f.left - 8;
+  unsigned width = f.width, nextFree = f.nextFree;
+  uint8_t* linePos = f.linePos;
+  bool leftOver = false;
+  unsigned code = 0;
+  while (at <= lastLoad) {
+    code = TakeCode(bits, pending, at, width);
+    if (code > nextFree) {
+      leftOver = true;
+      break;
+    }
+    const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
+    const unsigned count = s0 >> 8;
+    const size_t room = size_t(lineEnd - linePos);
+    unsigned first;
+    if (count - 1 <= 1 && room > 2) {
+      // One or two pixels: the prefix code's and the last, as the entries
+      // give them; for one the second byte lies inside the row, where the
+      // pixels that follow overwrite it.
+      first = p0 & 0xFF;
+      linePos[0] = uint8_t(first);
+      linePos[1] = uint8_t(s0);
+      linePos += count;
+    } else {
+      if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code
+        leftOver = true;
+        break;
+      }
+      first = WriteStringAt(linePos, count, code, suffix, prefix);
+      linePos += count;
+    }
+    AddEntry(suffix, prefix, code, first, count, nextFree, width);
+  }
+  f = Fast{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, linePos, code};
+  return leftOver;
+}
+
+// The way, for the code loop (lzwloop.h).
+struct LineWay {
+  uint8_t* suffix;  // the suffix table; the prefix table follows it
+  uint8_t* prefix;
+  uint8_t* lineStart;  // the image's left edge in the line buffer
+  uint8_t* lineEnd;    // just after its right edge
+  uint8_t* linePos;    // where the next pixel goes; nullptr once the row advance ended decoding
+  size_t rows;         // rows finished since the way began
+  size_t tableStart;   // pixels decoded, since the way began, before the table's first code
+
+  size_t Pixels() const { return rows * size_t(lineEnd - lineStart) + size_t(linePos - lineStart); }
+
+  bool Fast(CodeReader& r, unsigned& width, unsigned& nextFree, unsigned* code) {
+    gif::Fast f = {r.bits, r.pending, r.at, r.left, width, nextFree, linePos, 0};
+    const bool leftOver = FastCodes(f, suffix, lineEnd);
+    r = CodeReader{f.bits, f.pending, f.at, f.left};
+    width = f.width;
+    nextFree = f.nextFree;
+    linePos = f.linePos;
+    *code = f.code;
+    return leftOver;
+  }
+
+  bool Root(GifCall& g, unsigned code, unsigned nextFree) {
+    tableStart = Pixels();
+    SetEntry(prefix, nextFree, uint16_t(code));
+    SetEntry(suffix, nextFree, SuffixEntry(code, 2));
+    if (linePos + 1 < lineEnd) {
+      *linePos++ = uint8_t(code);
+      return true;
+    }
+    const uint8_t pixel = uint8_t(code);
+    linePos = PutPixels(g, &pixel, 1, linePos, &rows);
+    return linePos != nullptr;
+  }
+
+  bool String(GifCall& g, unsigned code, unsigned& nextFree, unsigned& width) {
+    // The string: its length and its last pixel from the entry.
+    const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
+    unsigned count = s0 >> 8;
+    unsigned first;
+    const size_t room = size_t(lineEnd - linePos);
+    if (count <= 2 && room > 2) {
+      // One or two pixels: the prefix code's and the last (see FastCodes).
+      first = p0 & 0xFF;
+      linePos[0] = uint8_t(first);
+      linePos[1] = uint8_t(s0);
+      linePos += count;
+    } else if (count < kUnknownLength && count < room) {
+      // Its length known and the row has room: written straight into the
+      // line from its last pixel back.
+      first = WriteStringAt(linePos, count, code, suffix, prefix);
+      linePos += count;
+    } else {
+      // Very long, or reaching the row's end: gathered backwards on the
+      // decode stack.
+      const unsigned firstFree = g.state->firstFreeCode;
+      uint8_t* const stackEnd = g.stack + kStackBytes;
+      uint8_t* sp = stackEnd;
+      unsigned walk = code;
+      while (walk >= firstFree) {
+        *--sp = uint8_t(Entry(suffix, walk));
+        walk = Entry(prefix, walk);
+      }
+      *--sp = uint8_t(walk);
+      first = walk & 0xFF;
+      count = unsigned(stackEnd - sp);
+      linePos = PutPixels(g, sp, count, linePos, &rows);
+      if (!linePos) {
+        if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
+        return false;
+      }
+    }
+    // The entry for the next free code: the previous string and this one's
+    // first pixel. Then the entry after it begins with this code.
+    AddEntry(suffix, prefix, code, first, count, nextFree, width);
+    return true;
+  }
+
+  size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
+  bool Keeps(bool shortStrings) const { return shortStrings; }
+  void HandOver(GifCall& g) { g.state->linePosition = uint16_t(linePos - g.line); }
+
+  int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {
+    GifState& s = *g.state;
+    if (nextFree < unsigned(kMaxCodes)) {
+      // The entry begun for the next free code names the previous code.
+      s.previousCode = Entry(prefix, nextFree);
+      s.firstPixel = uint16_t(Entry(suffix, nextFree) & 0xFF);
+    }
+    if (linePos) s.linePosition = uint16_t(linePos - g.line);
+    return FinishCodes(g, nextFree, r, result);
+  }
+};
+
+}  // namespace
+
+int DecodeInTheLine(GifCall& g, CodeReader& r) {
+  GifState& s = *g.state;
+  // The prefix table follows the suffix table, so one pointer reaches both.
+  static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
+  LineWay way = {
+      g.suffix, g.suffix + kSuffixBytes, g.line + s.lineStart, g.line + s.lineEnd, g.line + s.linePosition, 0, 0};
+  SetRootEntries(way.suffix, way.prefix, s.firstFreeCode - 2u);
+  return CodeLoop(g, r, way);
+}
+
+}  // namespace gif

@@ -1,0 +1,92 @@
+// The LZW decoder's one code loop, over a way of placing strings: into the
+// line buffer (lzwline.cpp), in place in the screen memory
+// (lzwinplace.cpp), or copied from the copy table (lzwcopy.cpp).
+//
+// The loop reads codes and acts on the clear code, the end code and a code
+// above the next free code; a way places each string and keeps its own
+// table of strings. A way gives the loop:
+//   bool Fast(CodeReader&, unsigned& width, unsigned& nextFree, unsigned* code)
+//       decodes ordinary codes while eight data bytes remain and each
+//       string fits the row; true when it read a code it leaves to the loop;
+//   bool Root(GifCall&, unsigned code, unsigned nextFree)
+//       the first code of a table, a root: one pixel; begins the entry for
+//       the next free code; false when the row advance ended decoding;
+//   bool String(GifCall&, unsigned code, unsigned& nextFree, unsigned& width)
+//       any other code below or at the next free code: its string placed,
+//       the table grown; false when the row advance ended decoding;
+//   size_t TablePixels(const GifCall&) const
+//       the pixels decoded since the table's first code;
+//   bool Keeps(bool shortStrings) const
+//       at a clear code: whether the next table goes this way too;
+//   void HandOver(GifCall&)
+//       the row begun into the line buffer, the line position after it;
+//   int Finish(GifCall&, unsigned nextFree, const CodeReader&, int result)
+//       the end of decoding: the call's result (FinishCodes).
+//
+// Invariant: every table entry's string is its prefix's one pixel longer,
+// and its prefix's code lower than its own, so a string is at most 4096
+// pixels long and following prefixes from any code ends at a root code.
+#pragma once
+
+#include "gif/gif.h"
+#include "gif/lzwbits.h"
+
+namespace gif {
+
+// Whether the tests have forced one way for every table (ForceLzwWay,
+// giflzw.h).
+bool LzwWayForced();
+
+// A table of strings is short when they average fewer pixels a code than
+// this: the line buffer's way is the quicker one for them, decoding in
+// place and copying the quicker ones for longer strings.
+constexpr unsigned kShortStringPixels = 3;
+
+// Pre: the reader is at a code that begins a table (the stream's first, or
+// the one after a clear code); the row begun is the way's. Returns the call's
+// result, or kNextWay at a clear code after which the next table goes
+// another way: then the row begun lies in the line buffer and the reader is
+// just past the clear code.
+template <class Way>
+int CodeLoop(GifCall& g, CodeReader& r, Way& way) {
+  const GifState& s = *g.state;
+  const unsigned firstFree = s.firstFreeCode, clearCode = firstFree - 2, endCode = firstFree - 1;
+  unsigned width = s.startWidth;  // 3..12: bits per code
+  unsigned nextFree = firstFree;  // firstFree..4096: the code the next table entry receives
+  bool afresh = true;             // the stream's first code or the first after a clear code comes next
+  for (;;) {
+    unsigned code = 0;
+    if (afresh || !way.Fast(r, width, nextFree, &code)) {
+      int result = ReadCode(g, r, width, &code);
+      if (result != 0) return way.Finish(g, nextFree, r, result);
+    }
+    if (afresh) {
+      // The table is as a clear code leaves it: one more clear code leaves it
+      // so again (encoders send them in a row), the end code ends the image.
+      // Else a root code: one pixel, and no entry but the one begun.
+      if (code == endCode) return way.Finish(g, nextFree, r, 0);  // a partly filled row is not placed
+      if (code == clearCode) continue;
+      if (code >= firstFree) return way.Finish(g, nextFree, r, kGifBadData);
+      afresh = false;
+      if (!way.Root(g, code, nextFree)) return way.Finish(g, nextFree, r, kRowsEnded);
+      continue;
+    }
+    if (code > nextFree || code - clearCode < 2u) {
+      if (code > nextFree) return way.Finish(g, nextFree, r, kGifBadData);
+      if (code == endCode) return way.Finish(g, nextFree, r, 0);  // a partly filled row is not placed
+      // The clear code.
+      const bool shortStrings = way.TablePixels(g) < kShortStringPixels * (nextFree - firstFree + 1);
+      if (!LzwWayForced() && !way.Keeps(shortStrings)) {
+        way.HandOver(g);
+        return kNextWay;
+      }
+      width = s.startWidth;
+      nextFree = firstFree;
+      afresh = true;
+      continue;
+    }
+    if (!way.String(g, code, nextFree, width)) return way.Finish(g, nextFree, r, kRowsEnded);
+  }
+}
+
+}  // namespace gif

@@ -2,6 +2,7 @@
 // table, refused streams, the image data's sub-blocks and refills.
 #include <gtest/gtest.h>
 
+#include "gif/giflzw.h"
 #include "tests/gif/gif_testing.h"
 
 namespace {
@@ -610,6 +611,143 @@ TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {
   for (const LzwCode& c : EncodeLzw(RunPixels(50 * 30, 16, 5), 4)) p.rawCodes.push_back(c.value);
   p.minCodeSize = 4;
   ExpectSameAsTheGeneralWay(WriteGif(p), ScreenFor(50, false), "rows below the image");
+}
+
+// ---------------------------------------------------------------------------
+// The copy way against the line buffer's way: each forced for every table,
+// the outcomes compared byte for byte over the whole screen memory.
+
+Outcome ShowGoing(gif::LzwWay way, const std::string& bytes, const ShowArgs& a) {
+  gif::ForceLzwWay(way);
+  Outcome o = ShowOnPattern(bytes, a);
+  gif::ForceLzwWay(gif::kChosenWay);
+  return o;
+}
+
+// Shows the picture both ways (or the way chosen against the line buffer's
+// way); the outcomes must be equal. Returns the first.
+Outcome ExpectSameAsTheLine(const std::string& bytes, const ShowArgs& a, const std::string& what,
+                            gif::LzwWay way = gif::kCopying) {
+  Outcome other = ShowGoing(way, bytes, a);
+  Outcome line = ShowGoing(gif::kInTheLine, bytes, a);
+  EXPECT_EQ(other.shown.result, line.shown.result) << what;
+  EXPECT_EQ(other.shown.error, line.shown.error) << what;
+  EXPECT_TRUE(other.planes == line.planes) << what << ": the planes differ";
+  for (size_t i = 0; i < kGraphicsBytes; ++i) {
+    if (other.memory[i] != line.memory[i]) {
+      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(other.memory[i]) << " one way, "
+                    << int(line.memory[i]) << " the line buffer's";
+      break;
+    }
+  }
+  return other;
+}
+
+// Long runs and noise at widths up to the widest image, in order and
+// interlaced, clipped and not, the table cleared or kept full; whole, cut
+// short and ended early.
+TEST(GifLzw, CopyingAgreesWithTheLineOnPicturesOfLongRuns) {
+  unsigned seed = 40;
+  for (int w : {1, 2, 7, 8, 9, 16, 17, 100, 320, 472, 1536}) {
+    for (int round = 0; round < 6; ++round, ++seed) {
+      const int values = round < 2 ? 4 : round < 4 ? 16 : 256;
+      const int h = std::min(120, 9000 / w + 3);
+      GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+      p.pixels = RunPixels(size_t(w) * h, values, seed);
+      p.minCodeSize = values == 4 ? 2 : values == 16 ? 4 : 8;
+      p.lzw.clearWhenFull = round % 3 != 2;
+      p.interlaced = round % 2 == 1;
+      p.blockSize = 1 + seed * 53 % 255;
+      ShowArgs a = ScreenFor(std::min(w, 320), true);  // rows touch: the screen holds the most rows
+      a.maxX = 319;
+      if (round == 4) a.x1 = 3, a.x2 = int16_t(std::max(3, std::min(w, 320) - 4));  // clipped both sides
+      std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
+      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.result, 0) << what;
+      std::string cut = WriteGif(p);
+      cut.resize(cut.size() - 1 - seed * 31 % (cut.size() / 2));
+      ExpectSameAsTheLine(cut, a, what + ", cut short");
+      p.pixels.resize(p.pixels.size() - 1 - seed % (p.pixels.size() - 1));
+      p.lzw.endCode = round % 2 == 0;
+      ExpectSameAsTheLine(WriteGif(p), a, what + ", ended early");
+    }
+  }
+}
+
+// Random code lists in short rows: strings that cross several rows' ends at
+// once, codes equal to the next free code, clear codes, a full table.
+TEST(GifLzw, CopyingAgreesWithAPlainModelOnRandomCodeListsInShortRows) {
+  unsigned seed = 300;
+  for (int w : {1, 2, 3, 5, 8, 13, 31}) {
+    for (int round = 0; round < 4; ++round, ++seed) {
+      const int m = round < 2 ? 2 : 8;
+      const bool clears = round % 2 == 0;
+      std::vector<uint16_t> codes = RandomCodes(m, clears ? 2500 : 30000, clears, seed);
+      std::vector<uint8_t> pixels = ModelDecode(codes, m);
+      const ShowArgs a = ScreenFor(w, true);
+      const size_t rows = std::min<size_t>(pixels.size() / size_t(w), size_t(a.maxY) + 1);
+      GifPicture p = RawPicture(w, int(rows) + 1, codes, m);
+      p.blockSize = 1 + seed * 37 % 255;
+      std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
+      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what);
+      EXPECT_EQ(o.shown.result, 0) << what;
+      ExpectRows(o, a, w, pixels, rows, what);
+    }
+  }
+}
+
+// Where decoding ends inside a string: the window's bottom above the
+// image's, an unfinished row at the end code, a bad code, the data's end;
+// and rows of data below the image's bottom or after the last pass.
+TEST(GifLzw, CopyingEndsWhereTheLineEnds) {
+  const std::vector<uint16_t> start = {kClear, 1, 2, 3, 6, 7, 8, 9, 0};  // 1 2 3 12 23 31 123 0
+  for (const std::vector<uint16_t>& tail : std::vector<std::vector<uint16_t>>{{kEnd}, {15}, {}}) {
+    std::vector<uint16_t> codes = start;
+    codes.insert(codes.end(), tail.begin(), tail.end());
+    GifPicture p = RawPicture(5, 4, codes);
+    p.lzw.endCode = false;
+    ExpectSameAsTheLine(WriteGif(p), ScreenFor(5, true), "an unfinished row, tail of " + std::to_string(tail.size()));
+  }
+  GifPicture p = MakePicture(100, 80, [](int, int) { return 0; });
+  p.pixels = RunPixels(100 * 80, 16, 9);
+  ShowArgs shortWindow = ScreenFor(100, false);
+  shortWindow.y2 = 49;
+  ExpectSameAsTheLine(WriteGif(p), shortWindow, "the window ends above the image's bottom");
+  for (bool interlaced : {false, true}) {
+    GifPicture below = MakePicture(50, 10, [](int, int) { return 0; });
+    for (const LzwCode& c : EncodeLzw(RunPixels(50 * 30, 16, 5), 4)) below.rawCodes.push_back(c.value);
+    below.minCodeSize = 4;
+    below.interlaced = interlaced;
+    ExpectSameAsTheLine(WriteGif(below), ScreenFor(50, false), interlaced ? "rows after the last pass" : "rows below");
+  }
+}
+
+// The way chosen per table: tables of short strings (noise) and of long
+// ones (runs) in turn, each table going its own way and the row begun
+// handed from one to the next, against the line buffer's way for all.
+TEST(GifLzw, TheWayChosenPerTableAgreesWithTheLine) {
+  unsigned seed = 7;
+  for (int w : {37, 320, 700}) {
+    for (bool interlaced : {false, true}) {
+      const int h = 60;
+      GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+      p.pixels = RunPixels(size_t(w) * h, 16, seed++);
+      const std::vector<uint8_t> noise = NoisePixels(size_t(w) * h, seed++, 16);
+      for (size_t i = 0; i < p.pixels.size(); ++i)
+        if (i / 1500 % 2 == 1) p.pixels[i] = noise[i];
+      for (size_t at = 1500; at < p.pixels.size(); at += 1500 + size_t(seed % 7)) p.lzw.clearBefore.push_back(at);
+      p.minCodeSize = 4;
+      p.interlaced = interlaced;
+      for (bool inPlace : {false, true}) {
+        ShowArgs a = ScreenFor(std::min(w, 320), false);
+        if (!inPlace) a.x2 = int16_t(a.x2 - 1);
+        std::string what = "width " + std::to_string(w) + (interlaced ? " interlaced" : "") +
+                           (inPlace ? " in place" : "");
+        Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what, gif::kChosenWay);
+        EXPECT_EQ(o.shown.result, 0) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+extern const char kTitlePictureName[];  // the title picture's file, "news.gif"
+
+// The names of every file the program opens: the title picture and each
+// topic's article.
+std::vector<const char*> IssueFileNames();
 
 int RunProgram();  // the program's entry; returns the exit status
 void ShowArticle(const std::string& fileName);

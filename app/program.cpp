@@ -71,3 +71,10 @@ int RunProgram() {
   ClearView();
   return 0;
 }
+
+std::vector<const char*> IssueFileNames() {
+  std::vector<const char*> names = {kTitlePictureName};
+  for (const MenuItem& item : kMenuItems)
+    if (item.fileName) names.push_back(item.fileName);
+  return names;
+}

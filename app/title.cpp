@@ -24,10 +24,11 @@ constexpr int16_t kChangePalette = 0;
 
 }  // namespace
 
+const char kTitlePictureName[] = "news.gif";
+
 void DrawTitlePicture() {
-  char fileName[9];
-  std::memcpy(fileName, "news.gif", 8);
-  fileName[8] = 0;
+  char fileName[sizeof kTitlePictureName];
+  std::memcpy(fileName, kTitlePictureName, sizeof fileName);
   SetGraphicsScreen();
 
   // 8 * s + 1 16-bit integers, where the loader needs 16 * s bytes.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "entry/options.h"
+#include "entry/outputs.h"
 #include "entry/run.h"
 #include "entry/windowmodule.h"
 #include "exports/export_html.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     }
     HeadlessOptions h;
     if (!ParseKeyScript(script, &h.script, &error)) return Usage(error);
+    if (OutputOverIssue(options, h.script)) return kUsageStatus;
     h.snapFolder = options.snapDir;
     h.traceFile = options.trace;
     if (!options.record.empty()) {
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
       return kUsageStatus;
     }
+    if (OutputOverIssue(options, {})) return kUsageStatus;
     if (!options.record.empty()) {
       if (!OpenCast(options.record, &cast, &error)) return Usage(error);
       options.terminal.cast = &cast;

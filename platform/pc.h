@@ -139,6 +139,12 @@ bool PcIsConsole();
 bool PcOpenIssue(const std::string& path, std::string* error);
 void PcCloseIssue();  // back to the current folder
 
+// What of the issue writing a file at path would write over: "the archive"
+// (the issue's archive file itself), or the one of the count names of the
+// issue's files that path is in the issue's folder, letter case ignored as
+// the files are looked up, or through a link; "" when nothing.
+std::string PcWriteOverIssue(const std::string& path, const char* const* names, int count);
+
 // Files, by name relative to the issue's folder, for reading only. Letter
 // case is ignored as on the PC's file system: a name that does not exist as
 // written opens the file whose name differs from it only in case (the first

@@ -29,6 +29,9 @@ int gFds[kFileHandles] = {-1, -1, -1, -1, -1, -1, -1, -1};  // descriptor per ha
 
 struct Issue {
   int folder = AT_FDCWD;  // the issue's folder: a descriptor of it, or AT_FDCWD for the current one
+  bool archive = false;   // the issue is the archive file below, not a folder
+  dev_t device = 0;       // the issue's archive file or folder
+  ino_t inode = 0;
 };
 Issue gIssue;
 
@@ -135,7 +138,10 @@ bool PcOpenIssue(const std::string& path, std::string* error) {
   }
   if (S_ISREG(st.st_mode)) {
     std::string why;
-    if (OpenIssueArchive(fd, &why)) return true;
+    if (OpenIssueArchive(fd, &why)) {
+      gIssue.archive = true, gIssue.device = st.st_dev, gIssue.inode = st.st_ino;
+      return true;
+    }
     *error = path + ": " + why;
     return false;
   }
@@ -145,7 +151,29 @@ bool PcOpenIssue(const std::string& path, std::string* error) {
     return false;
   }
   gIssue.folder = fd;
+  gIssue.device = st.st_dev, gIssue.inode = st.st_ino;
   return true;
+}
+
+std::string PcWriteOverIssue(const std::string& path, const char* const* names, int count) {
+  struct stat out, issue;
+  bool exists = stat(path.c_str(), &out) == 0;
+  if (gIssue.archive) return exists && out.st_dev == gIssue.device && out.st_ino == gIssue.inode ? "the archive" : "";
+  if (gIssue.folder == AT_FDCWD && stat(".", &issue) != 0) return "";
+  if (gIssue.folder != AT_FDCWD) issue.st_dev = gIssue.device, issue.st_ino = gIssue.inode;
+  size_t slash = path.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat in;
+  bool inIssue = stat(parent.c_str(), &in) == 0 && in.st_dev == issue.st_dev && in.st_ino == issue.st_ino;
+  for (int k = 0; k < count; ++k) {
+    if (inIssue && SameNameIgnoringCase(base, names[k])) return names[k];
+    struct stat file;
+    if (exists && fstatat(gIssue.folder, PathIgnoringCase(names[k]).c_str(), &file, 0) == 0 &&
+        file.st_dev == out.st_dev && file.st_ino == out.st_ino)
+      return names[k];
+  }
+  return "";
 }
 
 void PcCloseIssue() {

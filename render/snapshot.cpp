@@ -17,6 +17,11 @@ struct Snapshots {
 };
 Snapshots gSnapshots;
 
+// The snapshot's path without its ending.
+std::string SnapshotBase(const std::string& folder, const std::string& name) {
+  return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -83,8 +88,13 @@ std::string SnapshotAttributes() {
   return out;
 }
 
+std::vector<std::string> SnapshotFiles(const std::string& folder, const std::string& name) {
+  std::string base = SnapshotBase(folder, name);
+  return {base + ".txt", base + ".attr", base + ".pgm", base + ".pal", base + ".png"};
+}
+
 bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error) {
-  std::string base = (folder.empty() ? std::string(".") : folder) + "/" + name;
+  std::string base = SnapshotBase(folder, name);
   if (!PcGraphicsMode()) {
     return WriteFile(base + ".txt", SnapshotText(), error) && WriteFile(base + ".attr", SnapshotAttributes(), error) &&
            WritePicture(base, error);

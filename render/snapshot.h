@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The text forms, as they would be written.
 std::string SnapshotText();
@@ -15,6 +16,9 @@ std::string SnapshotAttributes();
 
 // As at the start: the note that pictures are missing not yet given.
 void ResetSnapshots();
+
+// Every file a snapshot of the name may write in the folder, on either screen.
+std::vector<std::string> SnapshotFiles(const std::string& folder, const std::string& name);
 
 // Writes NAME.* for the screen now shown; false with a reason on failure.
 bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error);

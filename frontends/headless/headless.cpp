@@ -109,8 +109,8 @@ int HeadlessFrontEnd::Finish(int status) {
   finished_ = true;
   std::string error;
   if (!options_.snapFolder.empty()) {
-    if (WriteSnapshot(options_.snapFolder, "exit", &error)) {
-      Trace("snap exit");
+    if (WriteSnapshot(options_.snapFolder, kExitSnapshot, &error)) {
+      Trace(std::string("snap ") + kExitSnapshot);
     } else {
       std::fprintf(stderr, "bcnews: %s\n", error.c_str());
       status = 2;

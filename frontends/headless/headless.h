@@ -12,6 +12,8 @@
 #include "frontends/headless/keyscript.h"
 #include "render/recorder.h"
 
+constexpr char kExitSnapshot[] = "exit";  // the snapshot written at the run's end
+
 struct HeadlessOptions {
   std::vector<ScriptStep> script;     // the parsed key script
   std::string snapFolder;             // where snap: and exit snapshots go; empty: no exit snapshot

@@ -346,6 +346,21 @@ TEST(IssueArchive, AHugeDirectoryOrFileIsRefusedBeforeItIsRead) {
   EXPECT_EQ(o.run.err, "bcnews: big.zip: is larger than 128 MiB, more than an issue's archive needs\n");
 }
 
+// No output may write over the archive being read, under its own name or
+// through a link.
+TEST(IssueArchive, NoOutputWritesOverTheArchive) {
+  TempFolder here;
+  here.Write("ISSUE.LZH", LhaArchive(IssueMembers("", Upper)));
+  ASSERT_EQ(symlink("ISSUE.LZH", (here.path() + "/trace.txt").c_str()), 0);
+  const std::string archive = here.Read("ISSUE.LZH");
+  for (const char* trace : {"ISSUE.LZH", "trace.txt"}) {
+    RunResult r = RunHeadless(here, "x Esc", {"ISSUE.LZH", "--trace", trace});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, std::string("bcnews: the trace ") + trace + " would write over the issue's archive\n");
+    EXPECT_EQ(here.Read("ISSUE.LZH"), archive);
+  }
+}
+
 // An archive cut short after some members: those before the cut are read, the
 // rest are missing files.
 TEST(IssueArchive, ATruncatedArchiveReadsTheMembersBeforeTheCut) {

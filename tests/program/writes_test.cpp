@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,49 @@ TEST(HeadlessWrites, ASnapshotThatCannotBeWrittenEndsWithStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write " + folder.path() + "/" + c.blocked + ": Is a directory"), std::string::npos)
         << r.err;
+  }
+}
+
+// No output may write over the issue being read: a snapshot, trace or
+// recording that would be one of its files (letter case ignored, as its names
+// are matched, or through a link) is refused before anything is shown. The
+// snapshot folder may be the issue's own, as long as no snapshot is one of
+// its files.
+TEST(HeadlessWrites, NoOutputWritesOverTheIssue) {
+  TempFolder folder, original;
+  CopySampleIssue(folder);
+  CopySampleIssue(original);
+  ASSERT_EQ(symlink("dic.txt", (folder.path() + "/link.txt").c_str()), 0);
+  ASSERT_EQ(mkdir((folder.path() + "/sub").c_str(), 0755), 0);
+  const std::string at = folder.path() + "/";
+  struct Case {
+    const char* script;
+    std::vector<std::string> extra;
+    std::string refused;  // the reason, or "" when the run goes ahead
+  } cases[] = {
+      {"x snap:array Esc", {}, "the snapshot array " + at + "array.txt would write over the issue's file array.txt"},
+      {"x snap:ARRAY Esc", {}, "the snapshot ARRAY " + at + "ARRAY.txt would write over the issue's file array.txt"},
+      {"x Esc",
+       {"--record", "sub/../News.gif"},
+       "the recording sub/../News.gif would write over the issue's file news.gif"},
+      {"x Esc", {"--trace", "link.txt"}, "the trace link.txt would write over the issue's file dic.txt"},
+      {"x Esc", {"--trace", "Envir.TXT"}, "the trace Envir.TXT would write over the issue's file Envir.txt"},
+      {"x snap:news snap:editor.txt Esc", {"--trace", "sub/array.txt"}, ""},  // news.txt, editor.txt.txt: no issue file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> extra = {folder.path()};
+    extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+    RunResult r = RunHeadless(folder, c.script, extra);
+    if (c.refused.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(folder.Exists("news.txt") && folder.Exists("sub/array.txt"));
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "bcnews: " + c.refused + "\n");
+      EXPECT_FALSE(folder.Exists("exit.txt")) << "the program ran";
+    }
+    for (const char* name : kIssueFiles) EXPECT_EQ(folder.Read(name), original.Read(name)) << name;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frontends/terminal/dither.h"
 #include "tables/cp437.h"
 #include "platform/pc.h"
 
@@ -32,12 +33,6 @@ Rgb AveragePixel(const uint8_t* pixels, const uint8_t* palette, const PictureAre
     }
   }
   return Rgb{uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n)};
-}
-
-Rgb PictureColour(const uint8_t* pixels, const uint8_t* palette, const PictureArea& a, int col, int pixelRow) {
-  int x = col - a.left, y = pixelRow - a.top;
-  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return Rgb{0, 0, 0};
-  return AveragePixel(pixels, palette, a, x, y);
 }
 
 constexpr char32_t kLowerHalfBlock = U'\u2584', kFullBlock = U'\u2588';
@@ -144,15 +139,24 @@ void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono)
   }
 }
 
-void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, CellShape cell, bool mono) {
+void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, CellShape cell, ColourDepth depth) {
   if (frame->width == 0 || frame->height == 0) return;
   PictureArea area = FitPicture(frame->width, frame->height, cell);
+  std::vector<Rgb> shown(size_t(area.width) * area.height);
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) shown[size_t(y) * area.width + x] = AveragePixel(pixels, palette, area, x, y);
+  DitherPixels(&shown, area.width, area.height, depth);
+  // The pixel at the frame's column and pixel row; black outside the area.
+  auto at = [&](int col, int pixelRow) {
+    int x = col - area.left, y = pixelRow - area.top;
+    if (x < 0 || y < 0 || x >= area.width || y >= area.height) return Rgb{0, 0, 0};
+    return shown[size_t(y) * area.width + x];
+  };
   for (int row = 0; row < frame->height; ++row) {
     if (row * 2 + 1 < area.top || row * 2 >= area.top + area.height) continue;  // above or below: blank
     for (int col = area.left; col < area.left + area.width; ++col) {
-      Rgb top = PictureColour(pixels, palette, area, col, row * 2);
-      Rgb bottom = PictureColour(pixels, palette, area, col, row * 2 + 1);
-      if (mono) {
+      Rgb top = at(col, row * 2), bottom = at(col, row * 2 + 1);
+      if (depth == ColourDepth::Mono) {
         const char32_t glyphs[2][2] = {{U' ', kLowerHalfBlock}, {kUpperHalfBlock, kFullBlock}};
         frame->At(row, col).glyph = glyphs[Lit(top)][Lit(bottom)];
       } else {

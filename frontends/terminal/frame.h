@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/abilities.h"
 #include "tables/vga.h"
 
 struct Cell {
@@ -83,11 +84,12 @@ int FirstTextRow(const uint8_t* page, int width, int height);
 void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow = 0, bool mono = false);
 // Pre: as above. The 320x200 pixels (one palette index each) through the
 // palette (768 bytes, 6-bit components), scaled to the largest area that
-// shows 4:3 in cells of that shape (half a cell's height a pixel row).
-// With mono, each half cell is lit or not by its brightness: blank, upper,
-// lower or full block in light grey.
+// shows 4:3 in cells of that shape (half a cell's height a pixel row). In
+// sixteen or 256 colours the pixels are dithered over the depth's own
+// colours (dither.h). Without colours, each half cell is lit or not by its
+// brightness: blank, upper, lower or full block in light grey.
 void ComposeGraphics(const uint8_t* pixels, const uint8_t* palette, Frame* frame, CellShape cell = {},
-                     bool mono = false);
+                     ColourDepth depth = ColourDepth::TrueColour);
 // The half-block pixels of the picture in a frame of columns x rows cells
 // of that shape: a 4:3 area, as large as fits, centred.
 struct PictureArea {

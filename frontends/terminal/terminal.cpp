@@ -333,7 +333,7 @@ void TerminalFrontEnd::Present() {
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
     if (!withPicture)
-      ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_, PictureCellShape(abilities_), Monochrome());
+      ComposeGraphics(PcGraphicsMemory(), PcPalette(), &next_, PictureCellShape(abilities_), abilities_.colours);
   } else {
     ComposeTextPage(page_, &next_, firstRow, Monochrome());
   }

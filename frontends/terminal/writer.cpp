@@ -519,6 +519,23 @@ int ColourCode(ColourDepth depth, Rgb colour) {
   return 0;
 }
 
+Rgb CodeColour(ColourDepth depth, int code) {
+  switch (depth) {
+    case ColourDepth::TrueColour: return Rgb{uint8_t(code >> 16), uint8_t(code >> 8), uint8_t(code)};
+    case ColourDepth::Cube256: {
+      if (code >= 232) {
+        uint8_t grey = uint8_t(8 + 10 * (code - 232));
+        return Rgb{grey, grey, grey};
+      }
+      int i = code - 16;
+      return Rgb{uint8_t(kCubeLevels[i / 36]), uint8_t(kCubeLevels[i / 6 % 6]), uint8_t(kCubeLevels[i % 6])};
+    }
+    case ColourDepth::Sixteen: return kTextColours[code & 15];
+    case ColourDepth::Mono: break;
+  }
+  return Rgb{0, 0, 0};
+}
+
 std::string ColourSequence(ColourDepth depth, int code, bool background) {
   std::string s;
   int base = background ? 48 : 38;

@@ -35,6 +35,10 @@ struct WriterState {
 // A colour as the depth sends it: 0xRRGGBB, a 256-colour index 16..255, or a
 // PC colour 0..15 for the sixteen ANSI colours.
 int ColourCode(ColourDepth depth, Rgb colour);
+// The colour a code shows: the 256-colour cube's or grey ramp's entry
+// (16..255), or the PC colour (0..15) for the sixteen; 24-bit codes as they
+// are. Pre: the code is one that ColourCode gives at that depth.
+Rgb CodeColour(ColourDepth depth, int code);
 // The SGR sequence that sets the colour code as foreground or background.
 std::string ColourSequence(ColourDepth depth, int code, bool background);
 

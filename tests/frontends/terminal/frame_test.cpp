@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
 #include "frontends/terminal/frame.h"
+#include "frontends/terminal/writer.h"
 
 namespace {
 
@@ -98,6 +100,53 @@ TEST(FrameComposer, ThePictureFillsTheLargest43AreaInHalfBlocks) {
     ComposeGraphics(pixels.data(), palette.data(), &any);
     EXPECT_EQ(any.At(h / 2, w / 2).glyph, U'\u2580');
   }
+}
+
+// Light as the eye adds it up from a step back: an sRGB component in linear light.
+double LinearLight(int v) {
+  double c = v / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+TEST(FrameComposer, InSixteenAnd256ColoursThePictureIsDitheredOverTheDepthsOwnColours) {
+  // A flat orange and a grey ramp, neither of them among the sixteen.
+  std::vector<uint8_t> pixels(kGraphicsBytes), palette(768, 0);
+  for (size_t i = 0; i < kGraphicsBytes; ++i)
+    pixels[i] = (i % kGraphicsWidth) < 160 ? 1 : uint8_t(2 + (i / kGraphicsWidth) / 4);
+  palette[3] = 48, palette[4] = 24, palette[5] = 8;  // entry 1: orange
+  for (int k = 2; k < 52; ++k) palette[k * 3] = palette[k * 3 + 1] = palette[k * 3 + 2] = uint8_t(k);
+  for (ColourDepth depth : {ColourDepth::Sixteen, ColourDepth::Cube256}) {
+    SCOPED_TRACE(depth == ColourDepth::Sixteen ? "sixteen" : "256");
+    Frame plain, f;
+    ClearFrame(&plain, 80, 25);
+    ClearFrame(&f, 80, 25);
+    ComposeGraphics(pixels.data(), palette.data(), &plain, CellShape{8, 16});
+    ComposeGraphics(pixels.data(), palette.data(), &f, CellShape{8, 16}, depth);
+    double want[3] = {}, got[3] = {};
+    int distinct = 0, cells = 25 * 32 * 2;
+    Rgb first = f.At(0, 10).fg;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 6; c < 38; ++c) {  // the orange half
+        for (Rgb colour : {f.At(r, c).fg, f.At(r, c).bg}) {
+          EXPECT_TRUE(Same(CodeColour(depth, ColourCode(depth, colour)), colour)) << "a colour of the depth";
+          distinct += !Same(colour, first);
+          got[0] += LinearLight(colour.r), got[1] += LinearLight(colour.g), got[2] += LinearLight(colour.b);
+        }
+        Rgb o = plain.At(r, c).fg;
+        for (int k = 0; k < 2; ++k)
+          want[0] += LinearLight(o.r), want[1] += LinearLight(o.g), want[2] += LinearLight(o.b);
+      }
+    EXPECT_GT(distinct, 0) << "mixed, not one nearest colour";
+    // The mean light of each component within 2% of the full scale.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k] / cells, want[k] / cells, 0.02) << "component " << k;
+  }
+  // 24-bit colour and no colours are not dithered.
+  Frame plain, deep;
+  ClearFrame(&plain, 80, 25);
+  ClearFrame(&deep, 80, 25);
+  ComposeGraphics(pixels.data(), palette.data(), &plain);
+  ComposeGraphics(pixels.data(), palette.data(), &deep, CellShape{}, ColourDepth::TrueColour);
+  EXPECT_TRUE(plain.cells == deep.cells);
 }
 
 // The frame's rows as text, each without its leading and trailing blanks,

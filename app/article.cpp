@@ -1,5 +1,6 @@
 // The article viewer: reads an article file whole, then shows it in the view
-// on rows 3 to 21 below the help line's row 23, scrolling by line and by page.
+// on rows 3 to 21, above the help line on row 23, scrolling by line and by
+// page.
 #include "app/article.h"
 
 #include <algorithm>
@@ -12,8 +13,12 @@ std::string ArticleLines[kArticleRoom + 1];
 
 namespace {
 
-ArticleViewState gView;
-int64_t gBytesHeld = 0;  // the bytes of every string in ArticleLines together, stale ones included
+// The viewer's state for the run (ArticleLines beside it is the text it shows).
+struct ArticleViewer {
+  ArticleViewState view;  // the article shown now or last
+  int64_t bytesHeld = 0;  // the bytes of every string in ArticleLines together, stale ones included
+};
+ArticleViewer gViewer;
 
 // The screen while an article is shown.
 constexpr int16_t kViewTop = 3, kViewBottom = 21;                       // the console's view; row 21 stays blank
@@ -31,15 +36,15 @@ const std::string kEnterKey{char(13)};
 
 // Stores line k; ends the program when the strings held no longer fit.
 void StoreLine(int16_t k, std::string line) {
-  int64_t held = gBytesHeld - int64_t(ArticleLines[k].size()) + int64_t(line.size());
+  int64_t held = gViewer.bytesHeld - int64_t(ArticleLines[k].size()) + int64_t(line.size());
   CheckStringSpace(held, kSiteStoreLine);
   ArticleLines[k] = std::move(line);
-  gBytesHeld = held;
+  gViewer.bytesHeld = held;
 }
 
 void DrawView() {
   ClearView();
-  for (int16_t i = gView.topLine; i <= gView.bottomLine; ++i) PrintLine(ArticleLines[i]);
+  for (int16_t i = gViewer.view.topLine; i <= gViewer.view.bottomLine; ++i) PrintLine(ArticleLines[i]);
 }
 
 std::string WaitForKeyString() {
@@ -49,9 +54,9 @@ std::string WaitForKeyString() {
 }
 
 void ActOnKey(const std::string& key) {
-  const int16_t n = gView.lineCount;
-  int16_t& top = gView.topLine;
-  int16_t& bottom = gView.bottomLine;
+  const int16_t n = gViewer.view.lineCount;
+  int16_t& top = gViewer.view.topLine;
+  int16_t& bottom = gViewer.view.bottomLine;
   if (key == kDownKey) {
     if (bottom + 1 <= n) ++top, ++bottom;
   } else if (key == kUpKey) {
@@ -71,13 +76,13 @@ void ActOnKey(const std::string& key) {
       bottom = std::min(kViewLines, n);
     }
   } else if (key == kEscKey || key == kEnterKey) {
-    gView.leaveView = -1;
+    gViewer.view.leaveView = -1;
   }
 }
 
 }  // namespace
 
-const ArticleViewState& ArticleView() { return gView; }
+const ArticleViewState& ArticleView() { return gViewer.view; }
 
 void ReadArticle(const std::string& fileName) {
   OpenText(fileName);
@@ -86,29 +91,29 @@ void ReadArticle(const std::string& fileName) {
     StoreLine(k, ReadLine());
     ++k;
   }
-  gView.lineCount = int16_t(k - 1);
+  gViewer.view.lineCount = int16_t(k - 1);
   CloseText();
 }
 
 void ResetArticleViewer() {
   for (std::string& line : ArticleLines) line.clear();
-  gBytesHeld = 0;
-  gView = ArticleViewState();
+  gViewer = ArticleViewer();
 }
 
 void ShowArticle(const std::string& fileName) {
   SetColour(kTextColour, kPaperColour);
   ClearView();
   ReadArticle(fileName);
-  gView.topLine = 1;
-  gView.bottomLine = std::min(kViewLines, gView.lineCount);
-  gView.leaveView = 0;
+  ArticleViewState& view = gViewer.view;
+  view.topLine = 1;
+  view.bottomLine = std::min(kViewLines, view.lineCount);
+  view.leaveView = 0;
   SetView(kViewTop, kViewBottom);
   PutText(kHelpRow, kHelpColumn, kHelpLine, kHelpAttribute);
   for (;;) {
     DrawView();
     ActOnKey(WaitForKeyString());
-    if (gView.leaveView) break;
+    if (view.leaveView) break;
   }
   ResetView();
 }

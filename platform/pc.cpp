@@ -27,6 +27,7 @@ struct PcState {
   uint32_t statusReads = 0;             // reads of 3BAh/3DAh, drive the retrace bits
   int64_t powerOn = 0;                  // clock time of tick 0
   bool clockRead = false;               // the program read the clock since its last empty poll
+  FrontEnd* frontEnd = nullptr;         // shows the PC and gives it keys and the clock; kept by PcReset
 };
 
 PcState* State() {
@@ -34,24 +35,27 @@ PcState* State() {
   return &state;
 }
 
-// The display memory, apart from the rest so that it lies in memory the
-// program starts with zeroed and costs nothing until a page of it is
-// written: a session in text mode touches a few pages of the 384 KB.
+// The front-end attached, or none.
+FrontEnd* Attached() { return State()->frontEnd; }
+
+// The display memory, a record apart from the rest with nothing in it but
+// zeros at the start, so that it lies in memory the program starts with
+// zeroed and costs nothing until a page of it is written: a session in text
+// mode touches a few pages of the 384 KB. PcReset clears what was written.
 struct PcMemory {
   uint8_t text[kTextMemoryBytes];     // B0000h..BFFFFh: mono at 0, colour at 8000h
   uint8_t graphics[kGraphicsBytes];   // A0000h: the 256-colour screen, one byte a pixel
   uint8_t planes[4][kGraphicsBytes];  // the planar layouts' four planes
+  bool planesHandedOut;               // the planes may hold something: cleared before the next mode 13h
+  bool poweredOn;                     // PcReset ran: text and graphics may hold what the run wrote
 };
 PcMemory gMemory;
-bool gPlanesHandedOut = false;  // the planes may hold something: cleared before the next mode 13h
 
 void ClearPlanes() {
-  if (!gPlanesHandedOut) return;
+  if (!gMemory.planesHandedOut) return;
   for (auto& plane : gMemory.planes) std::memset(plane, 0, sizeof plane);
-  gPlanesHandedOut = false;
+  gMemory.planesHandedOut = false;
 }
-
-FrontEnd* gFrontEnd = nullptr;
 
 uint32_t Linear(uint16_t segment, uint16_t offset) { return (uint32_t(segment) * 16 + offset) & 0xFFFFF; }
 
@@ -215,21 +219,22 @@ HardwareProfile ProfileOldColour() {
 void PcReset(const HardwareProfile& profile) {
   PcState& s = *State();
   for (int h = kFirstFileHandle; h < kFirstFileHandle + kFileHandles; ++h) PcCloseFile(h);
+  FrontEnd* attached = s.frontEnd;
   s.~PcState();
   new (&s) PcState();
-  static bool poweredOn = false;  // before the first power-on the display memory is still as the program began
-  if (poweredOn) {
+  s.frontEnd = attached;
+  if (gMemory.poweredOn) {  // before the first power-on the display memory is still as the program began
     std::memset(gMemory.text, 0, sizeof gMemory.text);
     std::memset(gMemory.graphics, 0, sizeof gMemory.graphics);
   }
-  poweredOn = true;
+  gMemory.poweredOn = true;
   ClearPlanes();
   s.profile = profile;
   s.videoMode = profile.videoMode == 7 ? 7 : 3;
   SetMode(s.videoMode);
   s.pageStart = profile.pageStart;
   std::memcpy(s.palette, kMode13Palette, sizeof s.palette);
-  s.powerOn = gFrontEnd ? gFrontEnd->Now() : 0;
+  s.powerOn = attached ? attached->Now() : 0;
 }
 
 const HardwareProfile& PcProfile() { return State()->profile; }
@@ -256,7 +261,7 @@ uint16_t PcPeekWord(uint16_t segment, uint16_t offset) {
 uint8_t* PcGraphicsMemory() { return gMemory.graphics; }
 
 uint8_t* PcGraphicsPlane(int plane) {
-  gPlanesHandedOut = true;
+  gMemory.planesHandedOut = true;
   return gMemory.planes[(plane >= 0 && plane < 4) ? plane : 0];
 }
 
@@ -382,7 +387,7 @@ int PcKeysWaiting() { return int(State()->keyCount); }
 
 namespace {
 
-int64_t ClockNow() { return gFrontEnd ? gFrontEnd->Now() : 0; }
+int64_t ClockNow() { return Attached() ? Attached()->Now() : 0; }
 
 uint32_t TicksAt(int64_t now) {
   int64_t elapsed = now - State()->powerOn;
@@ -407,9 +412,9 @@ int64_t PcTickStart(uint32_t tick) {
 }
 
 void PcSleepUntil(int64_t deadline) {
-  if (!gFrontEnd) return;
-  gFrontEnd->Present();
-  while (gFrontEnd->Now() < deadline) gFrontEnd->Sleep(deadline);
+  if (!Attached()) return;
+  Attached()->Present();
+  while (Attached()->Now() < deadline) Attached()->Sleep(deadline);
 }
 
 // Between two empty polls nothing the program can see changes but its keys
@@ -417,41 +422,41 @@ void PcSleepUntil(int64_t deadline) {
 // program has read the clock since its last poll, and for input alone when
 // it has not: a program waiting at a poll loop costs no wake-ups.
 void PcIdle() {
-  if (!gFrontEnd) return;
-  gFrontEnd->Present();
+  if (!Attached()) return;
+  Attached()->Present();
   PcState& s = *State();
   int64_t deadline = kForever;
   if (s.clockRead) deadline = PcTickStart(TicksAt(ClockNow()) + 1);
   s.clockRead = false;
-  gFrontEnd->WaitInput(WaitKind::Poll, deadline);
+  Attached()->WaitInput(WaitKind::Poll, deadline);
 }
 
 void PcWaitForKey() {
-  if (!gFrontEnd) PcEnd(3, "the program waits for a key and no front-end gives one");
-  gFrontEnd->Present();
-  while (State()->keyCount == 0) gFrontEnd->WaitInput(WaitKind::Key, kForever);
+  if (!Attached()) PcEnd(3, "the program waits for a key and no front-end gives one");
+  Attached()->Present();
+  while (State()->keyCount == 0) Attached()->WaitInput(WaitKind::Key, kForever);
 }
 
 void PcWaitForKeyPress() {
-  if (!gFrontEnd) PcEnd(3, "the program waits for a key press and no front-end gives one");
-  gFrontEnd->Present();
+  if (!Attached()) PcEnd(3, "the program waits for a key press and no front-end gives one");
+  Attached()->Present();
   uint32_t start = State()->keyPresses;
-  while (State()->keyPresses == start) gFrontEnd->WaitInput(WaitKind::KeyPress, kForever);
+  while (State()->keyPresses == start) Attached()->WaitInput(WaitKind::KeyPress, kForever);
 }
 
 void PcTrace(const std::string& line) {
-  if (gFrontEnd) gFrontEnd->Trace(line);
+  if (Attached()) Attached()->Trace(line);
 }
 
 void PcBell() {
-  if (gFrontEnd) gFrontEnd->Bell();
+  if (Attached()) Attached()->Bell();
 }
 
-bool PcIsConsole() { return gFrontEnd && gFrontEnd->IsConsole(); }
+bool PcIsConsole() { return Attached() && Attached()->IsConsole(); }
 
 void PcEnd(int status, const std::string& message) { throw PcExit{status, message}; }
 
 void PcAttachFrontEnd(FrontEnd* frontEnd) {
-  gFrontEnd = frontEnd;
+  State()->frontEnd = frontEnd;
   State()->powerOn = frontEnd ? frontEnd->Now() : 0;
 }

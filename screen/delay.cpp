@@ -20,8 +20,6 @@ constexpr double kNanosecondsPerRound = 1000.0;
 constexpr double kUnitsPerTick = 44.0;
 constexpr double kNanosecondsPerUnit = 1e9 / (kUnitsPerTick * kTicksPerSecond);  // ~1,248,440
 
-uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
-
 // A real clock's pauses end a little after their deadline (the time the
 // system takes to wake the program, some 10 to 50 us): a delay aims that much
 // early, so that delays keep their length on average, a one-unit delay too.
@@ -29,7 +27,13 @@ uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
 // late, so its delays stay exact. Pauses that end much later (the program
 // was not running) teach nothing.
 constexpr int64_t kLatenessOutlier = 500'000;  // nanoseconds; later than this is not a wake-up's lateness
-int64_t lateness = 0;                          // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
+
+// The delays' state for the run.
+struct DelayState {
+  uint32_t roundsPerTick = 0;  // rounds of one timer tick; 0 = not yet calibrated
+  int64_t lateness = 0;        // nanoseconds, 0..kLatenessOutlier: the smoothed lateness
+};
+DelayState gDelay;
 
 // Pre: x >= 0. x to the nearest whole number, halves up (as the maths
 // library's rounding does for such values, without needing it).
@@ -41,28 +45,28 @@ int64_t Nearest(double x) {
 }  // namespace
 
 void Calibrate() {
-  roundsPerTick = 0;
+  gDelay.roundsPerTick = 0;
   PcSleepUntil(PcTickStart(PcTicks() + 1));  // the start of the next tick
-  // The rounds of the whole tick that has just begun are counted: to the
-  // start of the tick after the one now kept.
+  // The whole tick that has just begun is waited out, to the start of the
+  // tick after the one now kept, as long as counting its rounds took. Nothing
+  // is counted: a round being a fixed microsecond of the clock, a tick's
+  // rounds are the constant below.
   uint32_t kept = PcTicks();
   PcSleepUntil(PcTickStart(kept + 1));
-  roundsPerTick = uint32_t(Nearest(1e9 / kTicksPerSecond / kNanosecondsPerRound));
+  gDelay.roundsPerTick = uint32_t(Nearest(1e9 / kTicksPerSecond / kNanosecondsPerRound));
 }
 
-uint32_t RoundsPerTick() { return roundsPerTick; }
+uint32_t RoundsPerTick() { return gDelay.roundsPerTick; }
 
-void ResetDelay() {
-  roundsPerTick = 0;
-  lateness = 0;
-}
+void ResetDelay() { gDelay = DelayState(); }
 
 void Delay(uint16_t count) {
   if (count == 0) return;
   PcTrace("delay " + std::to_string(count));
-  if (roundsPerTick == 0) Calibrate();
+  if (gDelay.roundsPerTick == 0) Calibrate();
   int64_t start = PcNow();
   int64_t length = Nearest(count * kNanosecondsPerUnit);
+  int64_t& lateness = gDelay.lateness;
   int64_t aim = start + length - std::min(lateness, length / 8);
   PcSleepUntil(aim);
   int64_t late = PcNow() - aim;

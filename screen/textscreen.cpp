@@ -6,8 +6,12 @@
 
 namespace {
 
-ScreenState screen;         // the display as last asked; lives for the run
-uint32_t retraceWaits = 0;  // retrace waits since the last reset
+// The text screen's state for the run.
+struct TextScreenState {
+  ScreenState screen;         // the display as last asked
+  uint32_t retraceWaits = 0;  // retrace waits since the last reset
+};
+TextScreenState gText;
 
 constexpr uint16_t kBiosData = 0x40;
 constexpr uint16_t kPageStartWord = 0x4E;  // 0040:004E, visible page offset in bytes
@@ -21,7 +25,7 @@ constexpr uint32_t kRetracePatience = 65536;
 uint16_t PageStart() { return PcPeekWord(kBiosData, kPageStartWord); }
 
 // The number of cells on the screen as last asked.
-int ScreenCellCount() { return screen.rows * screen.columns; }
+int ScreenCellCount() { return gText.screen.rows * gText.screen.columns; }
 
 }  // namespace
 
@@ -33,33 +37,33 @@ const ScreenState& QueryScreen() {
   r.ax = 0x0F00;
   PcVideoService(r);
   uint8_t mode = Low(r.ax), columns = High(r.ax), page = High(r.bx);
-  if (mode == kMonochromeMode) return screen;
+  if (mode == kMonochromeMode) return gText.screen;
 
-  screen.memorySegment = 0xB800;
-  screen.statusPort = 0x3DA;
-  screen.mode = mode;
-  screen.columns = columns;
+  gText.screen.memorySegment = 0xB800;
+  gText.screen.statusPort = 0x3DA;
+  gText.screen.mode = mode;
+  gText.screen.columns = columns;
 
   Registers rows;
   rows.ax = 0x1130;
   rows.bx = 0x0000;  // font selector 0
   rows.dx = kRowsPreset;
   PcVideoService(rows);
-  screen.rows = uint8_t(Low(rows.dx) + 1);
-  screen.page = page;
+  gText.screen.rows = uint8_t(Low(rows.dx) + 1);
+  gText.screen.page = page;
 
   Registers adapter;
   adapter.ax = 0x1200;
   adapter.bx = kNoEnhancedAnswer;
   PcVideoService(adapter);
-  if (Low(adapter.bx) == kNoEnhancedAnswer) screen.retraceWait = true;
-  return screen;
+  if (Low(adapter.bx) == kNoEnhancedAnswer) gText.screen.retraceWait = true;
+  return gText.screen;
 }
 
 // ---------------------------------------------------------------------------
 // Cell primitives.
 
-uint16_t CellOffset(uint8_t row, uint8_t col) { return uint16_t(PageStart() + (row * screen.columns + col) * 2); }
+uint16_t CellOffset(uint8_t row, uint8_t col) { return uint16_t(PageStart() + (row * gText.screen.columns + col) * 2); }
 
 bool CellOnScreen(uint16_t position) {
   uint16_t fromPage = uint16_t(position - PageStart());
@@ -67,37 +71,37 @@ bool CellOnScreen(uint16_t position) {
 }
 
 void WaitRetrace() {
-  if (!screen.retraceWait) return;
-  ++retraceWaits;
+  if (!gText.screen.retraceWait) return;
+  ++gText.retraceWaits;
   uint32_t reads = 0;
-  while ((PcIn(screen.statusPort) & 1) && ++reads < kRetracePatience) {
+  while ((PcIn(gText.screen.statusPort) & 1) && ++reads < kRetracePatience) {
   }
   reads = 0;
-  while (!(PcIn(screen.statusPort) & 1) && ++reads < kRetracePatience) {
+  while (!(PcIn(gText.screen.statusPort) & 1) && ++reads < kRetracePatience) {
   }
 }
 
 void PutCell(uint16_t position, uint8_t character, uint8_t attribute) {
   WaitRetrace();
-  PcPoke(screen.memorySegment, position, character);
-  PcPoke(screen.memorySegment, uint16_t(position + 1), attribute);
+  PcPoke(gText.screen.memorySegment, position, character);
+  PcPoke(gText.screen.memorySegment, uint16_t(position + 1), attribute);
 }
 
 void PutByte(uint16_t position, uint8_t value) {
   WaitRetrace();
-  PcPoke(screen.memorySegment, position, value);
+  PcPoke(gText.screen.memorySegment, position, value);
 }
 
 void CopyCell(uint16_t from, uint8_t* to) {
   WaitRetrace();
-  to[0] = PcPeek(screen.memorySegment, from);
-  to[1] = PcPeek(screen.memorySegment, uint16_t(from + 1));
+  to[0] = PcPeek(gText.screen.memorySegment, from);
+  to[1] = PcPeek(gText.screen.memorySegment, uint16_t(from + 1));
 }
 
 void CopyCell(const uint8_t* from, uint16_t to) {
   WaitRetrace();
-  PcPoke(screen.memorySegment, to, from[0]);
-  PcPoke(screen.memorySegment, uint16_t(to + 1), from[1]);
+  PcPoke(gText.screen.memorySegment, to, from[0]);
+  PcPoke(gText.screen.memorySegment, uint16_t(to + 1), from[1]);
 }
 
 void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
@@ -110,26 +114,23 @@ void ScrollRect(int direction, uint8_t lines, uint8_t attr, uint8_t top, uint8_t
   PcVideoService(r);
 }
 
-uint32_t RetraceWaitCount() { return retraceWaits; }
+uint32_t RetraceWaitCount() { return gText.retraceWaits; }
 
-void ResetScreenState() {
-  screen = ScreenState();
-  retraceWaits = 0;
-}
+void ResetScreenState() { gText = TextScreenState(); }
 
 // ---------------------------------------------------------------------------
 // The operations.
 
 void PutText(int16_t row, int16_t col, const std::string& text, int16_t attr) {
   QueryScreen();
-  if (screen.rows == 0 || screen.columns == 0) return;
+  if (gText.screen.rows == 0 || gText.screen.columns == 0) return;
   uint8_t r = uint8_t(Low(uint16_t(row)) - 1);
-  if (r >= screen.rows) r = uint8_t(screen.rows - 1);
+  if (r >= gText.screen.rows) r = uint8_t(gText.screen.rows - 1);
   uint8_t c = uint8_t(Low(uint16_t(col)) - 1);
-  if (c >= screen.columns) c = uint8_t(screen.columns - 1);
+  if (c >= gText.screen.columns) c = uint8_t(gText.screen.columns - 1);
   if (text.empty()) return;
 
-  int cell = r * screen.columns + c;
+  int cell = r * gText.screen.columns + c;
   int room = ScreenCellCount() - cell;  // the rest of the text would fall past the last cell
   int count = int(text.size()) < room ? int(text.size()) : room;
   uint16_t position = CellOffset(r, c);
@@ -144,12 +145,12 @@ void FillAttr(int16_t row, int16_t col, int16_t height, int16_t width, int16_t a
   QueryScreen();
   int r = uint8_t(Low(uint16_t(row)) - 1);
   int c = uint8_t(Low(uint16_t(col)) - 1);
-  if (r >= screen.rows || c >= screen.columns) return;  // a top-left off the screen
+  if (r >= gText.screen.rows || c >= gText.screen.columns) return;  // a top-left off the screen
   int h = Low(uint16_t(height)), w = Low(uint16_t(width));
   if (h == 0) h = 1;
   if (w == 0) w = 1;
-  if (r + h > screen.rows) h = screen.rows - r;
-  if (c + w > screen.columns) w = screen.columns - c;
+  if (r + h > gText.screen.rows) h = gText.screen.rows - r;
+  if (c + w > gText.screen.columns) w = gText.screen.columns - c;
   uint8_t a = Low(uint16_t(attr));
   for (int y = r; y < r + h; ++y)
     for (int x = c; x < c + w; ++x) PutByte(uint16_t(CellOffset(uint8_t(y), uint8_t(x)) + 1), a);
@@ -160,9 +161,9 @@ void ScrollBox(int16_t direction, int16_t top, int16_t left, int16_t bottom, int
   QueryScreen();
   int t = Low(uint16_t(top)), l = Low(uint16_t(left)), b = Low(uint16_t(bottom)), r = Low(uint16_t(right)),
       n = Low(uint16_t(lines));
-  bool onScreen = t >= 1 && t <= screen.rows && b >= 1 && b <= screen.rows && l >= 1 && l <= screen.columns && r >= 1 &&
-                  r <= screen.columns;
-  if (!onScreen || l >= r || t >= b || n > screen.rows) return;
+  bool onScreen = t >= 1 && t <= gText.screen.rows && b >= 1 && b <= gText.screen.rows && l >= 1 &&
+                  l <= gText.screen.columns && r >= 1 && r <= gText.screen.columns;
+  if (!onScreen || l >= r || t >= b || n > gText.screen.rows) return;
   ScrollRect(direction & 3, uint8_t(n), Low(uint16_t(attr)), uint8_t(t - 1), uint8_t(l - 1), uint8_t(b - 1),
              uint8_t(r - 1));
 }

@@ -13,10 +13,10 @@
 //   in the string table, one pixel a step, which is the quicker way for
 //   strings of one or two pixels.
 // The image begins in place or by copying. At each clear code the table
-// just ended decides the next one's way: after a table of short strings
-// (fewer than three pixels a code) it goes the line buffer's way, after one
-// of longer strings by copying (decoding in place, once left, is not taken
-// up again).
+// just ended decides the next one's way by its strings' average length
+// (lzwloop.h): decoding in place hands over to the line buffer's way below
+// 3 pixels a code, and is not taken up again; copying hands over below 1.5,
+// and the line buffer's way back at 1.5 and more.
 #include "gif/giflzw.h"
 
 #include "gif/gif.h"

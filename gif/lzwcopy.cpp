@@ -195,7 +195,7 @@ struct CopyWay {
   }
 
   size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
-  bool Keeps(bool shortStrings) const { return !shortStrings; }
+  bool Keeps(size_t pixels, unsigned codes) const { return AtLeast1Point5PixelsACode(pixels, codes); }
 
   void HandOver(GifCall& g) {
     GifState& s = *g.state;

@@ -316,7 +316,7 @@ struct InPlaceWay {
   }
 
   size_t TablePixels(const GifCall& g) const { return Pixels(*g.state) - tableStart; }
-  bool Keeps(bool shortStrings) const { return !shortStrings; }
+  bool Keeps(size_t pixels, unsigned codes) const { return AtLeast3PixelsACode(pixels, codes); }
 
   // The row begun goes to the line buffer, its bytes in the screen memory
   // back as they were.

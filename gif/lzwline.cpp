@@ -190,7 +190,7 @@ struct LineWay {
   }
 
   size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
-  bool Keeps(bool shortStrings) const { return shortStrings; }
+  bool Keeps(size_t pixels, unsigned codes) const { return !AtLeast1Point5PixelsACode(pixels, codes); }
   void HandOver(GifCall& g) { g.state->linePosition = uint16_t(linePos - g.line); }
 
   int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {

@@ -16,8 +16,9 @@
 //       the table grown; false when the row advance ended decoding;
 //   size_t TablePixels(const GifCall&) const
 //       the pixels decoded since the table's first code;
-//   bool Keeps(bool shortStrings) const
-//       at a clear code: whether the next table goes this way too;
+//   bool Keeps(size_t pixels, unsigned codes) const
+//       at a clear code, after a table of that many codes and pixels:
+//       whether the next table goes this way too;
 //   void HandOver(GifCall&)
 //       the row begun into the line buffer, the line position after it;
 //   int Finish(GifCall&, unsigned nextFree, const CodeReader&, int result)
@@ -37,10 +38,12 @@ namespace gif {
 // giflzw.h).
 bool LzwWayForced();
 
-// A table of strings is short when they average fewer pixels a code than
-// this: the line buffer's way is the quicker one for them, decoding in
-// place and copying the quicker ones for longer strings.
-constexpr unsigned kShortStringPixels = 3;
+// At a clear code the table just ended decides the next one's way by its
+// strings' average length: decoding in place keeps tables of at least 3
+// pixels a code, copying those of at least 1.5; below, the line buffer's
+// way is the quicker one (measured on the benchmark's pictures).
+inline bool AtLeast3PixelsACode(size_t pixels, unsigned codes) { return pixels >= 3 * size_t(codes); }
+inline bool AtLeast1Point5PixelsACode(size_t pixels, unsigned codes) { return 2 * pixels >= 3 * size_t(codes); }
 
 // Pre: the reader is at a code that begins a table (the stream's first, or
 // the one after a clear code); the row begun is the way's. Returns the call's
@@ -75,8 +78,7 @@ int CodeLoop(GifCall& g, CodeReader& r, Way& way) {
       if (code > nextFree) return way.Finish(g, nextFree, r, kGifBadData);
       if (code == endCode) return way.Finish(g, nextFree, r, 0);  // a partly filled row is not placed
       // The clear code.
-      const bool shortStrings = way.TablePixels(g) < kShortStringPixels * (nextFree - firstFree + 1);
-      if (!LzwWayForced() && !way.Keeps(shortStrings)) {
+      if (!LzwWayForced() && !way.Keeps(way.TablePixels(g), nextFree - firstFree + 1)) {
         way.HandOver(g);
         return kNextWay;
       }

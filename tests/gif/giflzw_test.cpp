@@ -731,12 +731,12 @@ TEST(GifLzw, TheWayChosenPerTableAgreesWithTheLine) {
     for (bool interlaced : {false, true}) {
       const int h = 60;
       GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
-      p.pixels = RunPixels(size_t(w) * h, 16, seed++);
-      const std::vector<uint8_t> noise = NoisePixels(size_t(w) * h, seed++, 16);
+      p.pixels = RunPixels(size_t(w) * h, 256, seed++);
+      const std::vector<uint8_t> noise = NoisePixels(size_t(w) * h, seed++, 256);
       for (size_t i = 0; i < p.pixels.size(); ++i)
         if (i / 1500 % 2 == 1) p.pixels[i] = noise[i];
-      for (size_t at = 1500; at < p.pixels.size(); at += 1500 + size_t(seed % 7)) p.lzw.clearBefore.push_back(at);
-      p.minCodeSize = 4;
+      for (size_t at = 1500; at < p.pixels.size(); at += 1500) p.lzw.clearBefore.push_back(at);
+      p.minCodeSize = 8;
       p.interlaced = interlaced;
       for (bool inPlace : {false, true}) {
         ShowArgs a = ScreenFor(std::min(w, 320), false);

@@ -16,6 +16,7 @@
 #include "entry/options.h"
 #include "entry/outputs.h"
 #include "entry/run.h"
+#include "entry/sampleissue.h"
 #include "entry/windowmodule.h"
 #include "exports/export_html.h"
 #include "exports/issuetext.h"
@@ -27,6 +28,12 @@
 #include "render/gifrecord.h"
 
 namespace {
+
+// A failure at run time: one line with its reason, and the status.
+int Fail(const std::string& why, int status = kUsageStatus) {
+  std::fprintf(stderr, "bcnews: %s\n", why.c_str());
+  return status;
+}
 
 constexpr size_t kLongestKeyScript = 1 << 20;  // bytes of a key script file, at most
 
@@ -63,10 +70,9 @@ int WriteIssue(const Options& options) {
   ResetAll();
   if (options.mode == Options::Text) {
     int status = PrintIssueText(stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "bcnews: cannot write the text to standard output\n");
-      return 1;
-    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      return Fail(std::string("cannot write the text to standard output: ") + std::strerror(errno ? errno : EIO), 1);
     return status;
   }
   std::vector<std::string> reports;
@@ -86,9 +92,12 @@ int main(int argc, char** argv) {
   int status = ParseOptions(argc, argv, &options);
   if (status >= 0) return status;
   std::string error;
-  if (!PcOpenIssue(options.issue, &error)) {
-    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
-    return kUsageStatus;
+  if (!PcOpenIssue(options.issue, &error)) return Fail(error);
+  // No ISSUE, and none of its files here: the sample issue that came with the program.
+  if (!options.haveIssue && CurrentFolderHoldsNoIssueFile()) {
+    const std::string sample = FindSampleIssue();
+    if (!sample.empty() && PcOpenIssue(sample, &error))
+      std::fprintf(stderr, "bcnews: no issue in the current folder: reading the sample issue in %s\n", sample.c_str());
   }
   if (options.mode == Options::Text || options.mode == Options::ExportHtml) return WriteIssue(options);
 
@@ -101,44 +110,39 @@ int main(int argc, char** argv) {
     if (!options.keysFile.empty()) {
       std::string more, why;
       if (!ReadKeyScriptFile(options.keysFile, &more, &why))
-        return Usage("cannot read the key script " + options.keysFile + ": " + why);
+        return Fail("cannot read the key script " + options.keysFile + ": " + why);
       script += "\n" + more;
     }
     HeadlessOptions h;
-    if (!ParseKeyScript(script, &h.script, &error)) return Usage(error);
+    if (!ParseKeyScript(script, &h.script, &error)) return Fail(error);
     if (OutputOverIssue(options, h.script)) return kUsageStatus;
     h.snapFolder = options.snapDir;
     h.traceFile = options.trace;
     if (!options.record.empty()) {
       recorder = EndsWith(options.record, ".gif") ? OpenGifRecorder(options.record, &error)
                                                   : OpenCastRecorder(options.record, &error);
-      if (!recorder) return Usage(error);
+      if (!recorder) return Fail(error);
       h.recorder = recorder.get();
     }
     auto fe = std::make_unique<HeadlessFrontEnd>(std::move(h));
-    if (!fe->Open(&error)) return Usage(error);
+    if (!fe->Open(&error)) return Fail(error);
     headless = fe.get();
     frontEnd = std::move(fe);
   } else if (options.mode == Options::Window) {
     frontEnd = OpenWindowModule(&error);
   } else {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-      return Usage("standard input and output are not a terminal; use --headless or --window");
-    if (!TerminalAddressable(std::getenv("TERM"))) {
-      std::fprintf(stderr, "bcnews: this terminal (TERM=dumb) cannot place its cursor; use --window or --headless\n");
-      return kUsageStatus;
-    }
+      return Fail("standard input and output are not a terminal; use --headless or --window");
+    if (!TerminalAddressable(std::getenv("TERM")))
+      return Fail("this terminal (TERM=dumb) cannot place its cursor; use --window or --headless");
     if (OutputOverIssue(options, {})) return kUsageStatus;
     if (!options.record.empty()) {
-      if (!OpenCast(options.record, &cast, &error)) return Usage(error);
+      if (!OpenCast(options.record, &cast, &error)) return Fail(error);
       options.terminal.cast = &cast;
     }
     frontEnd = CreateTerminalFrontEnd(options.terminal, &error);
   }
-  if (!frontEnd) {
-    std::fprintf(stderr, "bcnews: %s\n", error.c_str());
-    return 1;
-  }
+  if (!frontEnd) return Fail(error, 1);
 
   std::string message;
   status = RunOn(*frontEnd, &message);

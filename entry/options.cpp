@@ -1,42 +1,139 @@
-// The command line's parsing, and the usage and help texts.
+// The command line's parsing (the C library's getopt_long: --opt=value and
+// --opt value, unambiguous prefixes of the long names, -h and -V), and the
+// usage and help texts.
 #include "entry/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <getopt.h>
 
 namespace {
 
 const char kUsage[] =
-    "usage: bcnews [ISSUE] [--window | --headless --keys SCRIPT | --headless --keys-file FILE]\n"
-    "              [--snap-dir DIR] [--trace FILE] [--colours auto|16|256|truecolour]\n"
-    "              [--record FILE.cast | --headless ... --record FILE.gif]\n"
-    "       bcnews [ISSUE] --export-html DIR [--force] | --text\n"
+    "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast]\n"
+    "       bcnews [ISSUE] --window\n"
+    "       bcnews [ISSUE] --headless (--keys SCRIPT | --keys-file FILE) [--snap-dir DIR]\n"
+    "              [--trace FILE] [--record FILE.cast | --record FILE.gif]\n"
+    "       bcnews [ISSUE] --export-html DIR [--force]\n"
+    "       bcnews [ISSUE] --text\n"
     "       bcnews --help | --version\n";
 
 const char kHelp[] =
     "Reads one issue of the newsletter: ISSUE is a folder holding the issue's files\n"
     "or an archive of them (.zip, .lzh, .7z, .tar.gz and the other forms of the\n"
-    "archive library); without it, the current folder. File names are matched\n"
+    "archive library); without it, the current folder, or the sample issue where\n"
+    "the current folder holds none of the issue's files. File names are matched\n"
     "without regard to letter case. Nothing is written unless asked for.\n"
     "\n"
-    "  --window             show the issue in a window instead of this terminal\n"
+    "In this terminal (the default):\n"
     "  --colours DEPTH      the terminal's colours: auto, 16, 256 or truecolour\n"
+    "                       (also spelt --colors, truecolor, 24bit)\n"
+    "  --record FILE.cast   record the run for terminal session players\n"
+    "Elsewhere, one of:\n"
+    "  --window             show the issue in a window\n"
     "  --headless           run with no terminal, keys from a script:\n"
     "    --keys SCRIPT      the key script\n"
-    "    --keys-file FILE   the key script from a file\n"
+    "    --keys-file FILE   the key script from a file (after --keys's, if both)\n"
     "    --snap-dir DIR     where snapshots go (and exit.* at the end)\n"
     "    --trace FILE       a line per event of the run\n"
-    "  --record FILE.cast   record the run in the terminal (or headless) for\n"
-    "                       terminal session players\n"
-    "  --record FILE.gif    with --headless: record the run as an animated picture\n"
+    "    --record FILE.cast the frames a terminal would be sent\n"
+    "    --record FILE.gif  the run as an animated picture\n"
     "  --export-html DIR    write the issue as a web archive into DIR (created if\n"
     "                       missing; one that holds files only with --force)\n"
     "  --text               print the issue as text on standard output\n"
-    "  --help               this text\n"
-    "  --version            the program's name and version\n"
+    "  -h, --help           this text\n"
+    "  -V, --version        the program's name, version and licence\n"
+    "Long options may be shortened where no other begins the same way.\n"
     "\n"
-    "Exit status: 0 the menu was left, 1 a file could not be read (the error report),\n"
-    "2 a bad command line, ISSUE or key script, 3 the key script ran out, 130 Ctrl+C.\n"
-    "The manual page bcnews(1) tells more.\n";
+    "Exit status: 0 the menu was left, 1 a file could not be read or written or the\n"
+    "window could not open, 2 a bad command line, ISSUE or key script, 3 the key\n"
+    "script ran out, 130 Ctrl+C, 128+N signal N. The manual page bcnews(1) tells more.\n";
+
+// The long options; each value is the option's own, so that --colors is --colours.
+enum : int {
+  kWindow = 256,
+  kHeadless,
+  kText,
+  kExportHtml,
+  kForce,
+  kRecord,
+  kKeys,
+  kKeysFile,
+  kSnapDir,
+  kTrace,
+  kColours,
+  kHelpOption = 'h',
+  kVersionOption = 'V',
+};
+const option kLongOptions[] = {
+    {"window", no_argument, nullptr, kWindow},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"text", no_argument, nullptr, kText},
+    {"export-html", required_argument, nullptr, kExportHtml},
+    {"force", no_argument, nullptr, kForce},
+    {"record", required_argument, nullptr, kRecord},
+    {"keys", required_argument, nullptr, kKeys},
+    {"keys-file", required_argument, nullptr, kKeysFile},
+    {"snap-dir", required_argument, nullptr, kSnapDir},
+    {"trace", required_argument, nullptr, kTrace},
+    {"colours", required_argument, nullptr, kColours},
+    {"colors", required_argument, nullptr, kColours},
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option's name as the help spells it.
+std::string NameOf(int value) {
+  if (value == kHelpOption) return "--help";
+  if (value == kVersionOption) return "--version";
+  for (const option* o = kLongOptions; o->name; ++o)
+    if (o->val == value) return std::string("--") + o->name;
+  return "-" + std::string(1, char(value));
+}
+
+// What getopt_long refused in ARG: an option it does not know, one whose
+// prefix begins several, a value where none is taken.
+std::string WhyRefused(const std::string& arg) {
+  if (arg.rfind("--", 0) != 0) return "unknown option " + arg;
+  const std::string name = arg.substr(2, arg.find('=') - 2);
+  std::string matches;
+  int count = 0, last = 0;
+  for (const option* o = kLongOptions; o->name; ++o) {
+    if (std::strncmp(o->name, name.c_str(), name.size()) != 0 || o->val == last) continue;
+    if (name == o->name) {
+      count = 1;
+      last = o->val;
+      break;
+    }
+    matches += std::string(count++ ? ", " : "") + "--" + o->name;
+    last = o->val;
+  }
+  if (count > 1) return "ambiguous option --" + name + " (" + matches + ")";
+  if (count == 1 && arg.find('=') != std::string::npos) return NameOf(last) + " takes no value";
+  return "unknown option " + arg.substr(0, arg.find('='));
+}
+
+std::string NeedsOf(int value) {
+  switch (value) {
+    case kExportHtml: return "--export-html needs a folder";
+    case kRecord: return "--record needs a file (.cast or .gif)";
+    case kKeys: return "--keys needs a script";
+    case kKeysFile: return "--keys-file needs a file";
+    case kSnapDir: return "--snap-dir needs a folder";
+    case kTrace: return "--trace needs a file";
+    default: return "--colours needs auto, 16, 256 or truecolour";
+  }
+}
+
+// Writes text to standard output whole; false with the reason on standard error.
+bool WriteOut(const char* text, const char* what) {
+  errno = 0;
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "bcnews: cannot write %s to standard output: %s\n", what, std::strerror(errno ? errno : EIO));
+  return false;
+}
 
 }  // namespace
 
@@ -50,59 +147,66 @@ int Usage(const std::string& why) {
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (o->endOfOptions || a.empty() || a[0] != '-') {
-      if (o->haveIssue) return Usage("more than one issue: " + o->issue + " and " + a);
-      o->issue = a;
-      o->haveIssue = true;
-      continue;
+  int modeOption = 0;  // the option that chose the mode, if one did
+  auto setMode = [&](Options::Mode mode, int value) {
+    if (modeOption && modeOption != value) return false;
+    modeOption = value;
+    o->mode = mode;
+    return true;
+  };
+  optind = 0;  // a fresh scan, however often the command line is read
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
+    std::string why;
+    switch (c) {
+      case kWindow:
+      case kHeadless:
+      case kText:
+      case kExportHtml: {
+        const Options::Mode mode = c == kWindow     ? Options::Window
+                                   : c == kHeadless ? Options::Headless
+                                   : c == kText     ? Options::Text
+                                                    : Options::ExportHtml;
+        if (!setMode(mode, c)) return Usage(NameOf(modeOption) + " and " + NameOf(c) + " exclude each other");
+        if (c == kExportHtml) o->exportFolder = optarg;
+        break;
+      }
+      case kForce: o->force = true; break;
+      case kRecord: o->record = optarg; break;
+      case kKeys:
+        o->keys = optarg;
+        o->haveKeys = true;
+        break;
+      case kKeysFile:
+        o->keysFile = optarg;
+        o->haveKeys = true;
+        break;
+      case kSnapDir: o->snapDir = optarg; break;
+      case kTrace: o->trace = optarg; break;
+      case kColours: {
+        const std::string v = optarg;
+        if (v == "auto") o->terminal.colours = TerminalColours::Auto;
+        else if (v == "16") o->terminal.colours = TerminalColours::Sixteen;
+        else if (v == "256") o->terminal.colours = TerminalColours::Cube256;
+        else if (v == "truecolour" || v == "truecolor" || v == "24bit")
+          o->terminal.colours = TerminalColours::TrueColour;
+        else return Usage("--colours needs auto, 16, 256 or truecolour, not " + v);
+        break;
+      }
+      case kHelpOption:
+        if (!WriteOut(kUsage, "the help") || !WriteOut(kHelp, "the help")) return 1;
+        return 0;
+      case kVersionOption:
+        if (!WriteOut("bcnews " BCNEWS_VERSION "\nLicence: MIT\n", "the version")) return 1;
+        return 0;
+      case ':': return Usage(optopt ? NeedsOf(optopt) : "an option needs a value");
+      default: return Usage(WhyRefused(optopt && optopt < 256 ? std::string("-") + char(optopt) : argv[optind - 1]));
     }
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    if (a == "--headless") o->mode = Options::Headless;
-    else if (a == "--window") o->mode = Options::Window;
-    else if (a == "--terminal") o->mode = Options::Terminal;
-    else if (a == "--text") o->mode = Options::Text;
-    else if (a == "--force") o->force = true;
-    else if (a == "--export-html") {
-      if (!value(&o->exportFolder)) return Usage("--export-html needs a folder");
-      o->mode = Options::ExportHtml;
-    } else if (a == "--record") {
-      if (!value(&o->record)) return Usage("--record needs a file (.cast or .gif)");
-    } else if (a == "--keys") {
-      if (!value(&o->keys)) return Usage("--keys needs a script");
-      o->haveKeys = true;
-    } else if (a == "--keys-file") {
-      if (!value(&o->keysFile)) return Usage("--keys-file needs a file");
-      o->haveKeys = true;
-    } else if (a == "--snap-dir") {
-      if (!value(&o->snapDir)) return Usage("--snap-dir needs a folder");
-    } else if (a == "--trace") {
-      if (!value(&o->trace)) return Usage("--trace needs a file");
-    } else if (a == "--colours" || a == "--colors") {
-      std::string c;
-      if (!value(&c)) return Usage("--colours needs auto, 16, 256 or truecolour");
-      if (c == "auto") o->terminal.colours = TerminalColours::Auto;
-      else if (c == "16") o->terminal.colours = TerminalColours::Sixteen;
-      else if (c == "256") o->terminal.colours = TerminalColours::Cube256;
-      else if (c == "truecolour" || c == "truecolor" || c == "24bit") o->terminal.colours = TerminalColours::TrueColour;
-      else return Usage("--colours needs auto, 16, 256 or truecolour");
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (a == "--version") {
-      std::printf("bcnews %s\n", BCNEWS_VERSION);
-      return 0;
-    } else if (a == "--") {
-      o->endOfOptions = true;
-    } else {
-      return Usage("unknown option " + a);
-    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (o->haveIssue) return Usage(std::string("more than one issue: ") + o->issue + " and " + argv[i]);
+    o->issue = argv[i];
+    o->haveIssue = true;
   }
   if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))

@@ -2,8 +2,9 @@
 // the module folder of the installation the program stands in.
 #include "entry/windowmodule.h"
 
+#include "entry/sampleissue.h"
+
 #ifdef BCNEWS_WINDOW_MODULE
-#include <climits>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,10 +12,7 @@
 // (with SDL2 and what it pulls in): beside the program in the build tree,
 // else in the module folder of the installation the program stands in.
 std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
-  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  const std::string dir = ProgramFolder();
   void* module = nullptr;
   std::string path;
   for (const std::string& folder : {dir, dir + BCNEWS_MODULE_FROM_BIN + "/"}) {

@@ -51,7 +51,7 @@ std::vector<uint8_t> DefaultPalette() {
 // snapshot on the title screen, Esc there and Esc in the menu.
 GraphicsSnap RunTitle(const std::string& bytes, TempFolder& folder) {
   if (!bytes.empty()) folder.Write("news.gif", bytes);
-  RunResult r = RunHeadless(folder, "snap:title Esc Esc");
+  RunResult r = RunHeadless(folder, "snap:title Esc Esc", {folder.path()});  // named: it may hold no file
   EXPECT_EQ(r.status, 0) << r.err;
   return ReadGraphicsSnap(folder, "title");
 }

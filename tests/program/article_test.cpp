@@ -37,7 +37,7 @@ TEST(HeadlessArticle, TheFirstTopicShowsArrayTxtAndPagesDown) {
 
 TEST(HeadlessArticle, AMissingArticleEndsWithTheReportAndStatus1) {
   TempFolder folder;
-  RunResult run = RunHeadless(folder, kScript);
+  RunResult run = RunHeadless(folder, kScript, {folder.path()});  // named: a folder of no file is read as it is
   const std::string report = "File not found in module MAINMOD  at address 1A4C:0152";
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(report + "\n"), std::string::npos) << run.err;

@@ -52,6 +52,16 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
   ASSERT_TRUE(b.ok);
   EXPECT_EQ(b.Text(3, 24, 27), "INPUT  (BACK TO THE BASICS)");
   EXPECT_TRUE(RunShell(here, ShellQuote(program) + " --version", "version")) << here.Read("version");
+  // With no ISSUE, from a folder that holds none of its files: the installed sample issue.
+  TempFolder none;
+  ASSERT_TRUE(RunShell(none,
+                       "cd " + ShellQuote(none.path()) + " && " + ShellQuote(program) +
+                           " --headless --keys 'x Enter snap:c Esc Esc' --snap-dir .",
+                       "run.log"))
+      << none.Read("run.log");
+  EXPECT_EQ(none.Read("run.log"), "bcnews: no issue in the current folder: reading the sample issue in " +
+                                      std::filesystem::canonical(prefix.path() + "/share/bcnews/issue").string() +
+                                      "\n");
 
   if (!BuiltWithWindow()) return;
   // The window module is found where it was installed: the window stays open.

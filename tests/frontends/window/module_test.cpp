@@ -39,7 +39,7 @@ TEST(WindowModule, TheProgramOpensTheWindowFromItsModuleAndASignalEndsItAsItWoul
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
       setenv("SDL_VIDEODRIVER", "dummy", 1);
-      execl(BCNEWS_BINARY, BCNEWS_BINARY, "--window", static_cast<char*>(nullptr));
+      execl(BCNEWS_BINARY, BCNEWS_BINARY, "--window", folder.path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // The title picture waits for a key; the signal ends the program as it

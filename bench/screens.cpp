@@ -18,7 +18,7 @@ Screen CurrentScreen() {
   s.graphics = PcGraphicsMode();
   if (s.graphics) {
     s.bytes.assign(PcGraphicsMemory(), PcGraphicsMemory() + kGraphicsWidth * kGraphicsHeight);
-    s.bytes.insert(s.bytes.end(), PcPalette(), PcPalette() + 768);
+    s.bytes.insert(s.bytes.end(), PcPalette(), PcPalette() + kPaletteBytes);
   } else {
     s.bytes.resize(kTextCells * 2);
     PcCopyTextPage(s.bytes.data());

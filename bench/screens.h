@@ -13,7 +13,7 @@
 // and its palette.
 struct Screen {
   bool graphics = false;
-  std::vector<uint8_t> bytes;  // 4000 text bytes, or 64000 pixels and 768 palette bytes
+  std::vector<uint8_t> bytes;  // kTextCells * 2 text bytes, or the pixels and kPaletteBytes palette bytes
   bool operator==(const Screen& o) const { return graphics == o.graphics && bytes == o.bytes; }
 };
 

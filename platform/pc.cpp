@@ -17,7 +17,7 @@ struct PcState {
   HardwareProfile profile;
   uint8_t videoMode = 3;                // current mode: 3, 7 or 13h
   uint16_t pageStart = 0;               // visible page offset, bytes
-  uint8_t palette[768] = {};            // 256 entries of r, g, b, 0..63
+  uint8_t palette[kPaletteBytes] = {};  // 256 entries of r, g, b, 0..63
   uint8_t paletteRegisters[16] = {};    // 16-colour palette registers, rgbRGB
   uint16_t keys[kKeyQueueLength] = {};  // keyboard queue, oldest at keyHead
   size_t keyHead = 0, keyCount = 0;     // ring buffer; keyCount <= kKeyQueueLength

@@ -87,8 +87,9 @@ void PcOut(uint16_t port, uint8_t value);
 
 // The 256 palette entries, 6-bit components, and the 16 palette registers of
 // the 16-colour modes.
+constexpr int kPaletteBytes = 256 * 3;  // 768: r, g, b of each entry
 void PcSetDacBlock(int first, int count, const uint8_t* rgb6);
-const uint8_t* PcPalette();  // 768 bytes: r, g, b of entries 0..255
+const uint8_t* PcPalette();  // kPaletteBytes: r, g, b of entries 0..255
 void PcSetPaletteRegister(int index, uint8_t value);
 uint8_t PcPaletteRegister(int index);
 

@@ -97,10 +97,10 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
     const uint8_t* palette = PcPalette();
     size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
     if (!changed && std::equal(memory, memory + count, last->pixels.begin()) &&
-        std::equal(palette, palette + 768, last->palette.begin()))
+        std::equal(palette, palette + kPaletteBytes, last->palette.begin()))
       return false;
     last->pixels.assign(memory, memory + count);
-    last->palette.assign(palette, palette + 768);
+    last->palette.assign(palette, palette + kPaletteBytes);
     RasterGraphics(last->pixels.data(), last->palette.data(), out);
     last->firstRow = 0;
     last->lastRow = kGraphicsHeight - 1;

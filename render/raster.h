@@ -61,7 +61,7 @@ struct ShownFrame {
   bool blinks = false;                 // some cell of it blinks
   bool blinkVisible = true;            // the blink phase it was drawn in
   std::vector<uint8_t> pixels;         // its graphics memory (kGraphicsWidth x kGraphicsHeight)
-  std::vector<uint8_t> palette;        // its palette (768 bytes)
+  std::vector<uint8_t> palette;        // its palette (kPaletteBytes)
   int firstRow = 0, lastRow = 0;       // the text rows (0..24) last rastered; all for graphics
 };
 // Rasters the PC's screen now into out (the text page with RasterText in the

@@ -30,10 +30,10 @@ void HeadlessFrontEnd::Present() {
   ++frames_;
   if (options_.recorder) options_.recorder->Frame(clock_ + keyPauses_);
   if (!trace_) return;  // the frames are only counted and compared for the trace
-  uint8_t cells[4000];
+  uint8_t cells[kTextCells * 2];
   PcCopyTextPage(cells);
   int changed = 0;
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < kTextCells; ++i)
     if (cells[i * 2] != last_[i * 2] || cells[i * 2 + 1] != last_[i * 2 + 1]) ++changed;
   std::memcpy(last_, cells, sizeof last_);
   Trace("frame " + std::to_string(frames_) + " " + std::to_string(changed));

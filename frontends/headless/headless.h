@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/pc.h"
 #include "frontends/headless/keyscript.h"
 #include "render/recorder.h"
 
@@ -46,11 +47,11 @@ class HeadlessFrontEnd : public FrontEnd {
   bool CloseTrace();  // false when the trace could not be written whole
 
   HeadlessOptions options_;
-  size_t next_ = 0;          // next step of the script
-  int64_t clock_ = 0;        // virtual nanoseconds since the start
-  int64_t keyPauses_ = 0;    // the recording's time ahead of the clock: kRecordedKeyPause per key delivered
-  int frames_ = 0;           // frames presented
-  uint8_t last_[4000] = {};  // the text page of the last frame
+  size_t next_ = 0;                    // next step of the script
+  int64_t clock_ = 0;                  // virtual nanoseconds since the start
+  int64_t keyPauses_ = 0;              // the recording's time ahead of the clock: kRecordedKeyPause per key delivered
+  int frames_ = 0;                     // frames presented
+  uint8_t last_[kTextCells * 2] = {};  // the text page of the last frame
   FILE* trace_ = nullptr;
   bool traceFailed_ = false;  // a write of the trace failed, and was reported
   bool finished_ = false;     // the exit snapshot has been written

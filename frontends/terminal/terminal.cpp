@@ -81,7 +81,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool shownGraphics_ = false;
   uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
   std::vector<uint8_t> shownPixels_ = std::vector<uint8_t>(kGraphicsBytes);
-  std::vector<uint8_t> shownPalette_ = std::vector<uint8_t>(768);
+  std::vector<uint8_t> shownPalette_ = std::vector<uint8_t>(kPaletteBytes);
 };
 
 bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) {
@@ -298,7 +298,7 @@ bool TerminalFrontEnd::ScreenUnchanged(bool graphics) {
   if (graphics != shownGraphics_) return false;
   if (graphics)
     return std::memcmp(PcGraphicsMemory(), shownPixels_.data(), kGraphicsBytes) == 0 &&
-           std::memcmp(PcPalette(), shownPalette_.data(), 768) == 0;
+           std::memcmp(PcPalette(), shownPalette_.data(), kPaletteBytes) == 0;
   return std::memcmp(page_, shownPage_, sizeof page_) == 0;
 }
 
@@ -339,7 +339,7 @@ void TerminalFrontEnd::Present() {
   }
   if (graphics) {
     std::memcpy(shownPixels_.data(), PcGraphicsMemory(), kGraphicsBytes);
-    std::memcpy(shownPalette_.data(), PcPalette(), 768);
+    std::memcpy(shownPalette_.data(), PcPalette(), kPaletteBytes);
   } else {
     std::memcpy(shownPage_, page_, sizeof page_);
   }

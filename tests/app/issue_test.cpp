@@ -11,10 +11,6 @@
 
 namespace {
 
-const char* const kArticleFiles[] = {"array.txt",    "input.txt", "dic.txt",      "nxtmonth.txt",
-                                     "variable.txt", "Envir.txt", "interupt.txt", "quest.txt",
-                                     "editor.txt",   "mouse.txt", "lib.txt",      "printing.txt"};
-
 std::string ReadIssueFile(const std::string& name, bool* found) {
   std::ifstream in(IssueFolder() + "/" + name, std::ios::binary);
   *found = bool(in);
@@ -31,7 +27,9 @@ struct Article {
 
 std::vector<Article> LoadIssue() {
   std::vector<Article> issue;
-  for (const char* name : kArticleFiles) {
+  for (const MenuTopic& topic : kMenuTopics) {
+    if (!topic.file) continue;
+    const char* name = topic.file;
     bool found = false;
     Article a{name, ReadIssueFile(name, &found), {}};
     EXPECT_TRUE(found) << name;

@@ -13,6 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/textscreen.h"
 #include "screen/windows.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
 
 namespace {
@@ -26,23 +27,12 @@ const uint32_t kEsc = KeystrokeOf(keys::kEsc, 0);
 const uint32_t kNullKey = 0x0000;  // neither character nor scan code: key code 0
 
 // The main menu's fifteen topics and prompt.
-const std::vector<std::string> kMenuItems = {
-    "Arrays ()  What are they ?",
-    "INPUT (Back to the Basics)",
-    "Dictionary - of terms",
-    "Next Month - Coming Attractions",
-    "Variables - keeping track of values",
-    "Environment - What does it mean?",
-    "Interrupts (Advanced Section)",
-    "Questions (Commonly asked Q & A)",
-    "Editor's message (Please Read)",
-    "Mouse (programming it)",
-    "Libraries (Combining Libraries)",
-    "Popup Windows",
-    "Wanted",
-    "Printing (These files)",
-    "Why BrightcodeNews",
-};
+std::vector<std::string> MenuTexts() {
+  std::vector<std::string> texts;
+  for (const MenuTopic& t : kMenuTopics) texts.push_back(t.text);
+  return texts;
+}
+const std::vector<std::string> kMenuItems = MenuTexts();
 const std::string kMenuPrompt = "Brightcode August '94 Issue Vol 1   < ESC to QUIT >";
 
 BoundedStrings Strings(std::vector<std::string> items, int16_t lower = 0) {

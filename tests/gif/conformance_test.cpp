@@ -134,7 +134,7 @@ TEST(GifConformance, PicturesByOthersGiveTheirExpectedPixelsOrAreRefusedForTheir
       EXPECT_EQ(s.result, -1) << name;
       EXPECT_EQ(s.error, refused->second) << name;
       if (s.error == kGifUnsupported) {
-        EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, 768), 0) << name << ": palette untouched";
+        EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, sizeof kMode13Palette), 0) << name << ": palette untouched";
         EXPECT_EQ(ScreenRect(0, 0, 320, 200), std::vector<uint8_t>(64000, 0)) << name << ": nothing drawn";
       }
       continue;

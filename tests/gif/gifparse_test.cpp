@@ -70,7 +70,7 @@ TEST(GifParse, WithoutAGlobalTableTheCountIsNegatedAndThePaletteKept) {
   Shown s = ShowBytes(WriteGif(p), a);
   EXPECT_EQ(s.result, 0);
   EXPECT_EQ(s.count, -2);
-  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, 768), 0);
+  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, sizeof kMode13Palette), 0);
   EXPECT_EQ(copy[0], 0xEE);
   EXPECT_EQ(ScreenRect(0, 0, 2, 2), (std::vector<uint8_t>{0, 1, 2, 3}));
 }
@@ -99,7 +99,7 @@ TEST(GifParse, UnsupportedContentFailsWithMinus5) {
     EXPECT_EQ(s.result, -1) << c.what;
     EXPECT_EQ(s.error, kGifUnsupported) << c.what;
     EXPECT_EQ(s.count, 4) << c.what;
-    EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, 768), 0) << c.what;
+    EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, sizeof kMode13Palette), 0) << c.what;
     EXPECT_EQ(ScreenPixel(0, 0), 0) << c.what;
   }
   // The widest image that fits the line buffer: left 1000, width 536.
@@ -159,7 +159,7 @@ TEST(GifParse, KeepPaletteLeavesThePaletteAlone) {
   StartGraphicsPc();
   a.keepPalette = 1;
   ASSERT_EQ(ShowBytes(WriteGif(FourColours()), a).result, 0);
-  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, 768), 0);
+  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, sizeof kMode13Palette), 0);
   EXPECT_EQ(ScreenPixel(1, 1), 3);
 }
 

@@ -63,7 +63,7 @@ TEST(PcVideo, ModeSwitchesBlankTheScreenAndLoadTheDefaultPalette) {
   Registers g = Call(0x0013);
   PcVideoService(g);
   EXPECT_TRUE(PcGraphicsMode());
-  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, 768), 0);
+  EXPECT_EQ(std::memcmp(PcPalette(), kMode13Palette, sizeof kMode13Palette), 0);
   PcGraphicsMemory()[5] = 9;
   Registers r = Call(0x0003);
   PcVideoService(r);

@@ -25,9 +25,13 @@ struct Article {
   int index;         // 0..14
   const char* file;  // the article's file
 };
-const Article kArticles[] = {{0, "array.txt"},    {1, "input.txt"}, {2, "dic.txt"},      {3, "nxtmonth.txt"},
-                             {4, "variable.txt"}, {5, "Envir.txt"}, {6, "interupt.txt"}, {7, "quest.txt"},
-                             {8, "editor.txt"},   {9, "mouse.txt"}, {10, "lib.txt"},     {13, "printing.txt"}};
+std::vector<Article> MenuArticles() {
+  std::vector<Article> articles;
+  for (int i = 0; i < 15; ++i)
+    if (kMenuTopics[i].file) articles.push_back({i, kMenuTopics[i].file});
+  return articles;
+}
+const std::vector<Article> kArticles = MenuArticles();
 
 std::string PageName(int index) {
   char name[32];

@@ -14,7 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int kArticleTopics[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13};  // the menu's items that are articles
+// The menu's items that are articles.
+std::vector<int> ArticleTopics() {
+  std::vector<int> topics;
+  for (int i = 0; i < 15; ++i)
+    if (kMenuTopics[i].file) topics.push_back(i);
+  return topics;
+}
+const std::vector<int> kArticleTopics = ArticleTopics();
 
 // The title picture, then every article in turn and back to the menu.
 std::string EveryArticle() {

@@ -11,24 +11,6 @@
 
 namespace {
 
-// clang-format off
-const char* const kItems[15] = {
-    "Arrays ()  What are they ?",      "INPUT (Back to the Basics)",
-    "Dictionary - of terms",           "Next Month - Coming Attractions",
-    "Variables - keeping track of values", "Environment - What does it mean?",
-    "Interrupts (Advanced Section)",   "Questions (Commonly asked Q & A)",
-    "Editor's message (Please Read)",  "Mouse (programming it)",
-    "Libraries (Combining Libraries)", "Popup Windows",
-    "Wanted",                          "Printing (These files)",
-    "Why BrightcodeNews"};
-
-// The article file of each topic; nullptr for the three pages.
-const char* const kFiles[15] = {
-    "array.txt", "input.txt", "dic.txt", "nxtmonth.txt", "variable.txt", "Envir.txt",
-    "interupt.txt", "quest.txt", "editor.txt", "mouse.txt", "lib.txt",
-    nullptr, nullptr, "printing.txt", nullptr};
-// clang-format on
-
 std::string Repeat(const std::string& key, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += key + " ";
@@ -41,10 +23,10 @@ std::string Choose(int n) { return Repeat("Down", n) + "Enter "; }
 // The keys that leave topic n again: Esc for an article, a press at each of a page's waits.
 std::string Leave(int n) { return n == 11 ? "a a a a " : (n == 12 || n == 14) ? "a " : "Esc "; }
 
-// The issue in a fresh folder, less one file if named.
+// The issue's articles (no title picture) in a fresh folder, less one file if named.
 void CopyIssue(const TempFolder& folder, const char* except = nullptr) {
-  for (const char* f : kFiles)
-    if (f && (!except || std::string(f) != except)) folder.CopyIn(IssueFolder() + "/" + f, f);
+  for (const MenuTopic& t : kMenuTopics)
+    if (t.file && (!except || std::string(t.file) != except)) folder.CopyIn(IssueFolder() + "/" + t.file, t.file);
 }
 
 std::string FirstLine(const char* file) {
@@ -107,8 +89,8 @@ TEST(Menu, ScreenAfterTheTitlePicture) {
   // The fifteen topics, nine at a time: the first nine, then after fourteen
   // Downs the last nine; the highlight on the first, then on the last.
   for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(m.Text(10 + i, 15, 35), Padded(kItems[i], 35)) << i;
-    EXPECT_EQ(last.Text(10 + i, 15, 35), Padded(kItems[6 + i], 35)) << 6 + i;
+    EXPECT_EQ(m.Text(10 + i, 15, 35), Padded(kMenuTopics[i].text, 35)) << i;
+    EXPECT_EQ(last.Text(10 + i, 15, 35), Padded(kMenuTopics[6 + i].text, 35)) << 6 + i;
   }
   for (int c = 14; c <= 50; ++c) {
     EXPECT_EQ(m.Attr(10, c), 14) << c;
@@ -169,7 +151,7 @@ TEST(Menu, KeysTypedDuringAnArticleOrAPageDoNotMoveIt) {
     Snapshot m = ReadSnapshot(folder, "menu");
     ASSERT_TRUE(m.ok);
     EXPECT_EQ(m.Text(3, 5, 20), "Use Up or Down arrow");
-    EXPECT_EQ(m.Text(10, 15, 26), kItems[0]);
+    EXPECT_EQ(m.Text(10, 15, 26), kMenuTopics[0].text);
     EXPECT_EQ(m.Attr(10, 14), 14);
     EXPECT_EQ(m.Attr(12, 14), 126);
   }
@@ -180,15 +162,15 @@ TEST(Menu, EveryArticleTopicShowsItsOwnFile) {
   CopyIssue(folder);
   std::string keys = "x ";
   for (int n = 0; n < 15; ++n)
-    if (kFiles[n]) keys += Choose(n) + "snap:topic" + std::to_string(n) + " " + Leave(n);
+    if (kMenuTopics[n].file) keys += Choose(n) + "snap:topic" + std::to_string(n) + " " + Leave(n);
   RunResult r = RunHeadless(folder, keys + "Esc");
   ASSERT_EQ(r.status, 0) << r.err;
   for (int n = 0; n < 15; ++n) {
-    if (!kFiles[n]) continue;
-    SCOPED_TRACE(kFiles[n]);
+    if (!kMenuTopics[n].file) continue;
+    SCOPED_TRACE(kMenuTopics[n].file);
     Snapshot s = ReadSnapshot(folder, "topic" + std::to_string(n));
     ASSERT_TRUE(s.ok);
-    EXPECT_EQ(s.Text(3, 1, 80), Padded(FirstLine(kFiles[n]), 80));
+    EXPECT_EQ(s.Text(3, 1, 80), Padded(FirstLine(kMenuTopics[n].file), 80));
     EXPECT_EQ(s.Attr(3, 1), 113);
   }
 }

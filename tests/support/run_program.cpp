@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc.h"
 #include "tables/cp437.h"
 #include "tests/support/utf8.h"
 
@@ -121,9 +122,9 @@ RunResult RunHeadless(const TempFolder& folder, const std::string& script, const
 std::string Snapshot::Text(int row, int col, int length) const {
   std::string s;
   for (int i = 0; i < length; ++i) {
-    int at = (row - 1) * 80 + (col - 1) + i;
-    if (at < 0 || at >= 2000) break;
-    s += rows[at / 80][at % 80];
+    int at = (row - 1) * kTextColumns + (col - 1) + i;
+    if (at < 0 || at >= kTextCells) break;
+    s += rows[at / kTextColumns][at % kTextColumns];
   }
   return s;
 }
@@ -156,10 +157,6 @@ std::string ShellQuote(const std::string& s) {
 }
 
 std::string IssueFolder() { return std::string(BCNEWS_SOURCE_DIR) + "/issue"; }
-
-const char* const kIssueFiles[13] = {"array.txt", "input.txt",    "dic.txt",   "nxtmonth.txt", "variable.txt",
-                                     "Envir.txt", "interupt.txt", "quest.txt", "editor.txt",   "mouse.txt",
-                                     "lib.txt",   "printing.txt", "news.gif"};
 
 void CopySampleIssue(const TempFolder& folder, const std::string& except) {
   for (const char* f : kIssueFiles)

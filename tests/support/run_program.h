@@ -70,7 +70,34 @@ Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
 std::string IssueFolder();
 // The text as one word of a shell command line.
 std::string ShellQuote(const std::string& s);
-// The sample issue's files: its twelve articles and its title picture.
-extern const char* const kIssueFiles[13];
+// The main menu's fifteen topics as the tests expect them, in menu order: the
+// item's text and the article file it opens (nullptr for the three pages).
+struct MenuTopic {
+  const char* text;
+  const char* file;
+};
+// clang-format off
+inline constexpr MenuTopic kMenuTopics[15] = {
+    {"Arrays ()  What are they ?",          "array.txt"},
+    {"INPUT (Back to the Basics)",          "input.txt"},
+    {"Dictionary - of terms",               "dic.txt"},
+    {"Next Month - Coming Attractions",     "nxtmonth.txt"},
+    {"Variables - keeping track of values", "variable.txt"},
+    {"Environment - What does it mean?",    "Envir.txt"},
+    {"Interrupts (Advanced Section)",       "interupt.txt"},
+    {"Questions (Commonly asked Q & A)",    "quest.txt"},
+    {"Editor's message (Please Read)",      "editor.txt"},
+    {"Mouse (programming it)",              "mouse.txt"},
+    {"Libraries (Combining Libraries)",     "lib.txt"},
+    {"Popup Windows",                       nullptr},
+    {"Wanted",                              nullptr},
+    {"Printing (These files)",              "printing.txt"},
+    {"Why BrightcodeNews",                  nullptr}};
+// clang-format on
+// The sample issue's files: its twelve articles in menu order and its title picture.
+inline constexpr const char* kIssueFiles[13] = {
+    kMenuTopics[0].file,  kMenuTopics[1].file,  kMenuTopics[2].file, kMenuTopics[3].file, kMenuTopics[4].file,
+    kMenuTopics[5].file,  kMenuTopics[6].file,  kMenuTopics[7].file, kMenuTopics[8].file, kMenuTopics[9].file,
+    kMenuTopics[10].file, kMenuTopics[13].file, "news.gif"};
 // Copies the sample issue's files into the folder, all but except.
 void CopySampleIssue(const TempFolder& folder, const std::string& except = "");

@@ -4,11 +4,13 @@
 // and runs the program on it (entry/run.h), or writes the issue as text or a
 // web archive without a screen.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -85,9 +87,7 @@ int WriteIssue(const Options& options) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options options;
   int status = ParseOptions(argc, argv, &options);
   if (status >= 0) return status;
@@ -155,4 +155,19 @@ int main(int argc, char** argv) {
     if (status == 0) status = kUsageStatus;
   }
   return status;
+}
+
+}  // namespace
+
+// Memory that cannot be had ends the run as an error of its own: on the way
+// out every front-end is closed (the terminal given back) and every output
+// not yet whole is removed, as the objects that hold them go.
+int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is a write that fails (EFBIG), told as any other
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("bcnews: out of memory\n", stderr);
+    return kUsageStatus;
+  }
 }

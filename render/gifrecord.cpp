@@ -13,6 +13,7 @@
 #include "tables/vga.h"
 #include "render/vgafont.h"
 #include "render/gifwriter.h"
+#include "render/outfile.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ class GifRecorder : public FrameRecorder {
  public:
   bool Open(const std::string& path, std::string* error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-      *error = "cannot write the recording " + path + ": " + std::strerror(errno);
+    int why = 0;
+    if (!file_.Open(path, &why)) {
+      *error = "cannot write the recording " + path + ": " + std::strerror(why);
       return false;
     }
     global_.assign(kTextColours, kTextColours + 16);
@@ -68,10 +69,6 @@ class GifRecorder : public FrameRecorder {
     out_ = GifAnimationStart(kRecordingWidth, kRecordingHeight, global_);
     return true;
   }
-  ~GifRecorder() override {
-    if (file_) std::fclose(file_);
-  }
-
   void Frame(int64_t time) override {
     Picture picture;
     if (!DrawScreen(&picture, &error_)) return;
@@ -94,18 +91,19 @@ class GifRecorder : public FrameRecorder {
     if (have_) Store(pending_, Centiseconds(time + kRecordedKeyPause) - Centiseconds(start_));
     out_ += ';';
     Flush();
-    if (std::fclose(file_) != 0 && error_.empty()) error_ = WriteError();
-    file_ = nullptr;
+    int why = 0;
+    if (!error_.empty()) file_.Discard();  // a frame that could not be drawn: no recording
+    else if (!file_.Commit(&why)) error_ = WriteError(why);
     if (!error_.empty()) *error = error_;
     return error_.empty();
   }
 
  private:
-  std::string WriteError() const { return "cannot write the recording " + path_ + ": " + std::strerror(errno); }
+  std::string WriteError(int why) const { return "cannot write the recording " + path_ + ": " + std::strerror(why); }
 
   // Writes the bytes held: the start, or the last frame's once its delay is final.
   void Flush() {
-    if (error_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) error_ = WriteError();
+    if (error_.empty() && !file_.Write(out_)) error_ = WriteError(file_.Error());
     out_.clear();
   }
 
@@ -186,7 +184,7 @@ class GifRecorder : public FrameRecorder {
   }
 
   std::string path_;
-  std::FILE* file_ = nullptr;                          // open from Open to Finish
+  OutFile file_;                                       // open from Open to Finish, given up if never finished
   std::vector<Rgb> global_;                            // the global colour table: the sixteen text colours
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // 0xRRGGBB -> its index in global_
   std::string out_;                                    // the bytes not yet written: the last frame's, or the start

@@ -1,9 +1,11 @@
 #include "render/png.h"
 
+#include <cstring>
+
+#include "render/outfile.h"
+
 #if BCNEWS_HAVE_PNG
 #include <png.h>
-
-#include <cstring>
 
 #include "platform/latelib.h"
 
@@ -11,15 +13,13 @@ namespace {
 
 // The calls of the library, which is opened at the first picture.
 struct PngCalls {
-  decltype(&png_image_write_to_file) writeToFile = nullptr;
   decltype(&png_image_write_to_memory) writeToMemory = nullptr;
   decltype(&png_image_free) free = nullptr;
 };
 
 bool BindPng(PngCalls* calls, std::string* error) {
   static LateLibrary library{BCNEWS_PNG_LIBRARY, false, nullptr, ""};
-  return LateBind(&library, "png_image_write_to_file", &calls->writeToFile, error) &&
-         LateBind(&library, "png_image_write_to_memory", &calls->writeToMemory, error) &&
+  return LateBind(&library, "png_image_write_to_memory", &calls->writeToMemory, error) &&
          LateBind(&library, "png_image_free", &calls->free, error);
 }
 
@@ -61,20 +61,6 @@ bool EncodePng(const Picture& picture, std::string* bytes, std::string* error) {
   return ok;
 }
 
-bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
-  PngCalls png;
-  png_image image;
-  std::string why;
-  if (!StartImage(picture, &png, &image, &why)) {
-    *error = "cannot write " + path + ": " + why;
-    return false;
-  }
-  bool ok = png.writeToFile(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
-  if (!ok) *error = "cannot write " + path + ": " + image.message;
-  png.free(&image);
-  return ok;
-}
-
 #else
 
 bool PngAvailable() { return false; }
@@ -84,9 +70,16 @@ bool EncodePng(const Picture&, std::string*, std::string* error) {
   return false;
 }
 
-bool WritePng(const std::string& path, const Picture&, std::string* error) {
-  *error = "cannot write " + path + ": this bcnews was built without libpng";
+#endif
+
+bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
+  std::string bytes, why;
+  int failure = 0;
+  if (!EncodePng(picture, &bytes, &why)) {
+    *error = "cannot write " + path + ": " + why;
+    return false;
+  }
+  if (WriteWholeFile(path, bytes, &failure)) return true;
+  *error = "cannot write " + path + ": " + std::strerror(failure);
   return false;
 }
-
-#endif

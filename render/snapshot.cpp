@@ -6,6 +6,7 @@
 
 #include "tables/cp437.h"
 #include "platform/pc.h"
+#include "render/outfile.h"
 #if BCNEWS_HAVE_PNG
 #include "render/png.h"
 #endif
@@ -23,16 +24,10 @@ std::string SnapshotBase(const std::string& folder, const std::string& name) {
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   int why = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) why = errno;
-  if (std::fclose(f) != 0 && why == 0) why = errno;
-  if (why != 0) *error = "cannot write " + path + ": " + std::strerror(why);
-  return why == 0;
+  if (WriteWholeFile(path, bytes, &why)) return true;
+  *error = "cannot write " + path + ": " + std::strerror(why);
+  return false;
 }
 
 // NAME.png: the screen as the window shows it. Without an installed font the

@@ -17,19 +17,22 @@ std::string Hex4(uint16_t w) {
 
 HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options) : options_(std::move(options)) {}
 
-HeadlessFrontEnd::~HeadlessFrontEnd() { Close(); }
+// A run that never closed its front-end (one ended by running out of memory)
+// leaves no trace: the destructor gives it up.
+HeadlessFrontEnd::~HeadlessFrontEnd() = default;
 
 bool HeadlessFrontEnd::Open(std::string* error) {
   if (options_.traceFile.empty()) return true;
-  trace_ = std::fopen(options_.traceFile.c_str(), "w");
-  if (!trace_) *error = "cannot write the trace file " + options_.traceFile + ": " + std::strerror(errno);
-  return trace_ != nullptr;
+  int why = 0;
+  if (!trace_.Open(options_.traceFile, &why))
+    *error = "cannot write the trace file " + options_.traceFile + ": " + std::strerror(why);
+  return why == 0;
 }
 
 void HeadlessFrontEnd::Present() {
   ++frames_;
   if (options_.recorder) options_.recorder->Frame(clock_ + keyPauses_);
-  if (!trace_) return;  // the frames are only counted and compared for the trace
+  if (!trace_.IsOpen()) return;  // the frames are only counted and compared for the trace
   uint8_t cells[kTextCells * 2];
   PcCopyTextPage(cells);
   int changed = 0;
@@ -72,15 +75,14 @@ void HeadlessFrontEnd::WaitInput(WaitKind, int64_t) {
 }
 
 void HeadlessFrontEnd::Trace(const std::string& line) {
-  if (!trace_) return;
-  if (std::fputs(line.c_str(), trace_) < 0 || std::fputc('\n', trace_) == EOF) TraceFailed(errno, !finished_);
+  if (!trace_.IsOpen()) return;
+  if (!trace_.Write(line + "\n")) TraceFailed(trace_.Error(), !finished_);
 }
 
 // The trace could not be written: it is closed, kept no further and the
 // failure told once; during the run, it ends the run with status 2.
 void HeadlessFrontEnd::TraceFailed(int why, bool endRun) {
-  if (trace_) std::fclose(trace_);
-  trace_ = nullptr;
+  trace_.Discard();
   traceFailed_ = true;
   std::string message = "bcnews: cannot write the trace file " + options_.traceFile + ": " + std::strerror(why);
   if (endRun) PcEnd(2, message);
@@ -88,13 +90,9 @@ void HeadlessFrontEnd::TraceFailed(int why, bool endRun) {
 }
 
 bool HeadlessFrontEnd::CloseTrace() {
-  if (!trace_) return !traceFailed_;
+  if (!trace_.IsOpen()) return !traceFailed_;
   int why = 0;
-  if (std::fflush(trace_) != 0) why = errno;
-  FILE* f = trace_;
-  trace_ = nullptr;
-  if (std::fclose(f) != 0 && why == 0) why = errno;
-  if (why != 0) TraceFailed(why, false);
+  if (!trace_.Commit(&why)) TraceFailed(why, false);
   return !traceFailed_;
 }
 

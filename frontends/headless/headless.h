@@ -11,6 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/pc.h"
 #include "frontends/headless/keyscript.h"
+#include "render/outfile.h"
 #include "render/recorder.h"
 
 constexpr char kExitSnapshot[] = "exit";  // the snapshot written at the run's end
@@ -52,8 +53,8 @@ class HeadlessFrontEnd : public FrontEnd {
   int64_t keyPauses_ = 0;              // the recording's time ahead of the clock: kRecordedKeyPause per key delivered
   int frames_ = 0;                     // frames presented
   uint8_t last_[kTextCells * 2] = {};  // the text page of the last frame
-  FILE* trace_ = nullptr;
-  bool traceFailed_ = false;  // a write of the trace failed, and was reported
-  bool finished_ = false;     // the exit snapshot has been written
-  int status_ = 0;            // Finish's answer
+  OutFile trace_;                      // the trace, while it is kept
+  bool traceFailed_ = false;           // a write of the trace failed, and was reported
+  bool finished_ = false;              // the exit snapshot has been written
+  int status_ = 0;                     // Finish's answer
 };

@@ -17,8 +17,7 @@ namespace {
 constexpr char kFrameModes[] = "\x1b[?7l\x1b[?25l";
 
 void Put(CastFile* cast, const std::string& line) {
-  if (!cast->file || cast->error) return;
-  if (std::fwrite(line.data(), 1, line.size(), cast->file) != line.size()) cast->error = errno ? errno : EIO;
+  if (cast->file.IsOpen() && !cast->file.Write(line)) cast->error = cast->file.Error();
 }
 
 std::string Seconds(const CastFile& cast, int64_t now) {
@@ -63,10 +62,6 @@ class CastRecorder : public FrameRecorder {
     StartCast(&cast_, kTextColumns, kTextRows, 0);
     return true;
   }
-  ~CastRecorder() override {
-    std::string ignored;
-    CloseCast(&cast_, &ignored);
-  }
 
   void Frame(int64_t time) override {
     ClearFrame(&next_, kTextColumns, kTextRows);
@@ -103,9 +98,9 @@ class CastRecorder : public FrameRecorder {
 
 bool OpenCast(const std::string& path, CastFile* cast, std::string* error) {
   cast->path = path;
-  cast->file = std::fopen(path.c_str(), "wb");
-  if (!cast->file) *error = "cannot write the recording " + path + ": " + std::strerror(errno);
-  return cast->file != nullptr;
+  int why = 0;
+  if (!cast->file.Open(path, &why)) *error = "cannot write the recording " + path + ": " + std::strerror(why);
+  return why == 0;
 }
 
 void StartCast(CastFile* cast, int width, int height, int64_t now) {
@@ -122,9 +117,9 @@ void CastResize(CastFile* cast, int64_t now, int width, int height) {
 }
 
 bool CloseCast(CastFile* cast, std::string* error) {
-  if (!cast->file) return cast->error == 0;
-  if (std::fclose(cast->file) != 0 && !cast->error) cast->error = errno ? errno : EIO;
-  cast->file = nullptr;
+  if (!cast->file.IsOpen()) return cast->error == 0;
+  int why = 0;
+  if (!cast->file.Commit(&why) && !cast->error) cast->error = why;
   if (cast->error) *error = "cannot write the recording " + cast->path + ": " + std::strerror(cast->error);
   return cast->error == 0;
 }

@@ -13,17 +13,18 @@
 #include <memory>
 #include <string>
 
+#include "render/outfile.h"
 #include "render/recorder.h"
 
 struct CastFile {
-  std::FILE* file = nullptr;  // open for writing from OpenCast to CloseCast
-  std::string path;           // as named on the command line
-  int64_t start = 0;          // the clock's time of the recording's start (StartCast), nanoseconds
-  bool started = false;       // the header is written
-  int error = 0;              // errno of the first write that failed, else 0
+  OutFile file;          // open for writing from OpenCast to CloseCast; given up if never closed
+  std::string path;      // as named on the command line
+  int64_t start = 0;     // the clock's time of the recording's start (StartCast), nanoseconds
+  bool started = false;  // the header is written
+  int error = 0;         // errno of the first failure, else 0
 };
 
-// Creates (or empties) the file; false with the reason.
+// Starts the file (whole or absent: render/outfile.h); false with the reason.
 bool OpenCast(const std::string& path, CastFile* cast, std::string* error);
 // The header, for a terminal of width x height, with now as time 0; then the
 // modes that the frames' bytes take for granted (no autowrap, no cursor).
@@ -31,7 +32,8 @@ void StartCast(CastFile* cast, int width, int height, int64_t now);
 // Pre: started. The bytes written to the terminal at the clock's time now.
 void CastOutput(CastFile* cast, int64_t now, const std::string& bytes);
 void CastResize(CastFile* cast, int64_t now, int width, int height);
-// Closes the file; false with the reason when any write failed.
+// Closes the file under its name; false with the reason, and no file, when
+// any write failed.
 bool CloseCast(CastFile* cast, std::string* error);
 
 // The bytes as a JSON string, quotes included: control characters and

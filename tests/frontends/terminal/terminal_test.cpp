@@ -565,11 +565,12 @@ TEST_F(PtyTest, EndingSignalsGiveTheTerminalBackAndTakeTheirCourse) {
 // Every signal whose default action ends a program, sent to the real program
 // at its title picture: the terminal is given back, modes and settings, and
 // the signal ends it. (The faults SIGSEGV, SIGBUS, SIGFPE and SIGILL are left
-// out: a sanitizer's build takes them over to report them.)
+// out: a sanitizer's build takes them over to report them. So is SIGXFSZ,
+// which the program ignores, so that a file-size limit is a failed write.)
 TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
-  const int signals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT,      SIGUSR1, SIGUSR2,
-                         SIGALRM, SIGPROF,   SIGXCPU, SIGXFSZ,  SIGVTALRM,    SIGSYS,  SIGTRAP,
-                         SIGPWR,  SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  const int signals[] = {SIGTERM,   SIGHUP,  SIGINT,   SIGQUIT,      SIGABRT, SIGUSR1, SIGUSR2,
+                         SIGALRM,   SIGPROF, SIGXCPU,  SIGVTALRM,    SIGSYS,  SIGTRAP, SIGPWR,
+                         SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     Restart();

@@ -1,12 +1,13 @@
 // The web page's entry: runs the program on the issue in a folder of the
-// page's file system (the bundled sample at first, the reader's own files once
-// opened), and again each time the page asks, after the program ended.
+// page's file system (the bundled sample at first, or the issue the page was
+// given, the reader's own files once opened), each time the page asks.
 #include <emscripten.h>
 
 #include <memory>
 #include <string>
 
 #include "entry/run.h"
+#include "platform/issuearchive.h"
 #include "platform/pc.h"
 #include "render/vgafont.h"
 #include "frontends/web/web.h"
@@ -15,10 +16,12 @@
 namespace {
 
 constexpr char kGlyphTable[] = "/vga.glyphs";  // embedded by the build
-constexpr char kSampleIssue[] = "/issue";      // embedded by the build
 constexpr int kUsageStatus = 2;                // the issue's folder cannot be read
 
 EM_JS(void, WebKeyCodesAre, (const char* codes), { Module.bcnewsKeyCodes(UTF8ToString(codes)); });
+EM_JS(void, WebArchiveBoundsAre, (int members, double unpacked, double member),
+      { Module.bcnewsArchiveBounds(members, unpacked, member); });
+EM_JS(void, WebReady, (), { Module.bcnewsReady(); });
 EM_JS(void, WebEnded, (int status, const char* message), { Module.bcnewsEnded(status, UTF8ToString(message)); });
 
 VgaFont gFont;
@@ -48,7 +51,9 @@ int main() {
     return 1;
   }
   WebKeyCodesAre(WebKeyCodes().c_str());
+  // The page holds a zip it opens to the bounds of the program's own archives.
+  WebArchiveBoundsAre(kMostMembers, double(kMostUnpacked), double(kLargestMember));
   gFrontEnd = CreateWebFrontEnd(gFont);
-  BcnewsRun(kSampleIssue);
+  WebReady();  // the page runs the sample, or the issue it was given, once this returns
   return 0;
 }

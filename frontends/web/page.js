@@ -1,7 +1,8 @@
 // The page's side of the web front-end: the canvas, the key queue, the
-// timers the program waits on, the end-of-program notice, and opening an
-// issue's files from the reader's disk (a picker, a folder, a drop, a .zip).
-// Nothing leaves the page.
+// timers the program waits on, the screen's text for screen readers, the
+// on-screen keys, the end-of-program notice, and opening an issue: from the
+// reader's disk (a picker, a folder, a drop, a .zip) or, on a web server, by
+// its address beside the page. Files opened from disk stay in the page.
 (function () {
   'use strict';
   const kTimerClamp = 4;                  // ms: Chromium stretches chained short timers to this
@@ -19,7 +20,7 @@
     endReading: NaN,     // the clock's reading when the last timed pause ended on time
     endAt: 0,            // and that pause's deadline, the time it stands for
     channel: new MessageChannel(),
-    running: true,       // the program runs (it may be waiting); the page starts it at once
+    running: false,      // the program runs (it may be waiting); the page starts it once it is loaded
     stop: false,         // the program is asked to end (another issue is opened)
     folder: '/issue',    // the issue's folder in the page's file system
     opened: 0,           // issues opened so far
@@ -27,6 +28,8 @@
     imageAt: 0,          // where in that memory
     frames: 0,           // frames drawn, for the tests and benchmarks
     waiting: false,      // the program waits for input and the screen shows all it did
+    anyKey: 0,           // what its wait takes: 0 its keys, 1 any keystroke, 2 any key press
+    highlighted: '',     // the text of the screen's highlighted bar, as last announced
     firstFrame: 0,       // ms after the page's start at which the first frame was drawn
     measuring: false,    // the benchmarks keep key latencies and the trace while this is set
     keyAt: 0,            // the time of the key whose frame is not drawn yet, when measuring
@@ -54,16 +57,13 @@
   // ---------------------------------------------------------------------
   // The screen: whole-number scaling of its area to the page, in device pixels.
   function fit() {
-    const canvas = $('screen');
+    const canvas = $('screen'), view = $('view');
     const ratio = window.devicePixelRatio || 1;
-    const bar = $('bar').offsetHeight;
-    const w = window.innerWidth * ratio, h = (window.innerHeight - bar) * ratio;
+    const w = view.clientWidth * ratio, h = view.clientHeight * ratio;
     let scale = Math.floor(Math.min(w / kView[0], h / kView[1]));
-    let cw, ch;
-    if (scale >= 1) { cw = kView[0] * scale; ch = kView[1] * scale; }
-    else { scale = Math.min(w / kView[0], h / kView[1]); cw = kView[0] * scale; ch = kView[1] * scale; }
-    canvas.style.width = (cw / ratio) + 'px';
-    canvas.style.height = (ch / ratio) + 'px';
+    if (scale < 1) scale = Math.min(w / kView[0], h / kView[1]);
+    canvas.style.width = (kView[0] * scale / ratio) + 'px';
+    canvas.style.height = (kView[1] * scale / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
 
@@ -135,9 +135,55 @@
   Module.bcnewsTrace = (line) => { if (bc.measuring) bc.trace.push({ at: performance.now(), line: line }); };
 
   // ---------------------------------------------------------------------
+  // The screen's text, for screen readers: its rows as a list, the bars the
+  // program highlights marked, the first of them (the list's highlight bar)
+  // announced when it changes. It comes when the program waits for input.
+  Module.bcnewsMirror = function (text, graphics) {
+    const list = $('mirror');
+    const lines = graphics ? [] : text.split('\n');
+    const marks = lines.slice(25).map((l) => l.split(' ').map(Number));
+    const items = [];
+    if (graphics) {
+      const li = document.createElement('li');
+      li.textContent = 'The title picture.';
+      items.push(li);
+    }
+    let highlighted = '';
+    lines.slice(0, 25).forEach((row, n) => {
+      if (!row.trim()) return;
+      const li = document.createElement('li');
+      li.value = n + 1;
+      let at = 0;
+      for (const m of marks) {
+        const first = m[1], last = m[2];
+        if (m[0] !== n) continue;
+        li.append(row.slice(at, first));
+        const mark = document.createElement('mark');
+        mark.textContent = row.slice(first, last + 1);
+        li.append(mark);
+        li.setAttribute('aria-current', 'true');
+        if (!highlighted) highlighted = mark.textContent.trim();
+        at = last + 1;
+      }
+      li.append(row.slice(at));
+      items.push(li);
+    });
+    list.replaceChildren(...items);
+    if (highlighted !== bc.highlighted) {
+      bc.highlighted = highlighted;
+      $('said').textContent = highlighted ? 'Highlighted: ' + highlighted : '';
+    }
+  };
+  Module.bcnewsWaitsFor = (anyKey) => { bc.anyKey = anyKey; };
+
+  // ---------------------------------------------------------------------
   // Keys: by place on the keyboard, with the modifiers in bits 0..2 and the
-  // locks above. The keys the reader may use are kept from the browser, but
-  // for the function keys (the browser's own reload, full screen, tools).
+  // locks above. They reach the program while the screen (or nothing) has
+  // the focus; a control of the page keeps its own. The browser keeps its
+  // function keys and every combination with Ctrl, Alt or Meta, which the
+  // issue never asks for, but for Alt with the numeric pad (a character by
+  // its code). F2 moves the focus between the screen and the page's controls.
+  const kFocusKey = 'F2';
   Module.bcnewsKeyCodes = (list) => { bc.codes = new Set(list.split(',')); };
   Module.bcnewsNextKey = function (code, size) {
     const key = bc.keys.shift();
@@ -145,29 +191,66 @@
     stringToUTF8(key.code, code, size);
     return key.packed;
   };
+  function give(code, packed, at) {
+    bc.keys.push({ code: code, packed: packed });
+    if (bc.measuring && !bc.keyAt) bc.keyAt = at;
+    if (bc.wake) bc.wake();
+  }
+  function screenHasFocus() {
+    const a = document.activeElement;
+    return !a || a === document.body || a === $('screen');
+  }
+  function forTheBrowser(e) {
+    if (/^(Shift|Control|Alt|Meta)(Left|Right)$/.test(e.code)) return e.metaKey && !/^Meta/.test(e.code);
+    if (e.ctrlKey || e.metaKey) return true;
+    return e.altKey && !/^Numpad/.test(e.code);
+  }
   window.addEventListener('keydown', (e) => {
+    if (e.code === kFocusKey && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      if (screenHasFocus()) ($('ended').hidden ? $('open-files') : $('again')).focus(); else $('screen').focus();
+      return;
+    }
+    if (!screenHasFocus()) return;
     if (!bc.running) {
       if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') { e.preventDefault(); start(); }
       return;
     }
-    if (!bc.codes.has(e.code) || e.metaKey) return;
+    if (!bc.codes.has(e.code) || forTheBrowser(e)) return;
     if (!/^F[0-9]+$/.test(e.code)) e.preventDefault();
     const packed = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
         (e.getModifierState('CapsLock') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
-    bc.keys.push({ code: e.code, packed: packed });
-    if (bc.measuring && !bc.keyAt) bc.keyAt = e.timeStamp;
-    if (bc.wake) bc.wake();
+    give(e.code, packed, e.timeStamp);
   });
+
+  // A tap (or click) on the screen is a key where any key will do: a
+  // keystroke of the space bar where the program takes a key, a press of
+  // Shift where it waits for a key press alone.
+  function tapped(e) {
+    if (!bc.running || !bc.anyKey) return;
+    give(bc.anyKey === 1 ? 'Space' : 'ShiftLeft', 0, e.timeStamp);
+  }
+  // The on-screen keys: each gives its key; shown where the device has touch,
+  // or when the reader asks.
+  function showKeys(shown) {
+    $('keys').hidden = !shown;
+    $('show-keys').setAttribute('aria-pressed', String(shown));
+    fit();
+  }
 
   // ---------------------------------------------------------------------
   // Runs and their end.
   // The files of issues opened before the one about to run are let go.
   function forgetOtherIssues() {
+    const remove = (path) => {
+      if (FS.isDir(FS.stat(path).mode)) {
+        for (const f of FS.readdir(path)) if (f !== '.' && f !== '..') remove(path + '/' + f);
+        FS.rmdir(path);
+      } else FS.unlink(path);
+    };
     for (const name of FS.readdir('/')) {
       const folder = '/' + name;
-      if (!/^opened[0-9]+$/.test(name) || folder === bc.folder) continue;
-      for (const f of FS.readdir(folder)) if (f !== '.' && f !== '..') FS.unlink(folder + '/' + f);
-      FS.rmdir(folder);
+      if (/^opened[0-9]+$/.test(name) && !bc.folder.startsWith(folder + '/') && bc.folder !== folder) remove(folder);
     }
   }
 
@@ -187,7 +270,7 @@
     $('ended-text').textContent = status === 0 ? 'The reader has ended.'
         : 'The reader ended with an error (status ' + status + ')' + (message ? ': ' + message : '.');
     $('ended').hidden = false;
-    $('again').focus();
+    if (screenHasFocus()) $('again').focus();
   };
   function runFolder(folder) {
     bc.folder = folder;
@@ -196,18 +279,58 @@
 
   // ---------------------------------------------------------------------
   // Another issue: its files, or the members of its .zip archive (stored or
-  // deflated, inflated by the browser), go into a folder of their own by
-  // their bare names, and the program runs on that folder.
-  async function readLimited(stream) {
-    const reader = stream.getReader();
+  // deflated, inflated by the browser), held to the program's own bounds for
+  // archives (which it hands the page at start): at most so many members and
+  // so many bytes unpacked in all; a member that is larger than the largest
+  // the program reads, damaged, encrypted, packed in another way or whose
+  // CRC-32 differs is a file that cannot be read (the program's "access
+  // denied"). Names are kept with their folders, "./" and '/' at their start
+  // left off, and a name that climbs out with ".." is left out; the issue's
+  // files stand at the archive's top or inside its one folder.
+  const bounds = { members: 1000, unpacked: 64 << 20, member: 8 << 20 };
+  Module.bcnewsArchiveBounds = (members, unpacked, member) => { bounds.members = members; bounds.unpacked = unpacked; bounds.member = member; };
+  const kUnreadable = null;  // the data of a member that cannot be read
+
+  const crcTable = (() => {
+    const t = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+      t[n] = c >>> 0;
+    }
+    return t;
+  })();
+  function crc32(bytes) {
+    let c = 0xFFFFFFFF;
+    for (let i = 0; i < bytes.length; ++i) c = crcTable[(c ^ bytes[i]) & 255] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  }
+
+  // A member's name as the program takes it: '/' between folders, no leading
+  // "./" or '/'; '' for one that climbs out with "..".
+  function memberName(raw) {
+    let s = raw.replace(/\\/g, '/');
+    while (s.startsWith('./') || s.startsWith('/')) s = s.slice(s[0] === '/' ? 1 : 2);
+    if (s === '..' || s.startsWith('../') || s.includes('/../')) return '';
+    return s;
+  }
+
+  // Inflates raw deflated bytes, at most `most` of them; null when the
+  // bytes are damaged or unpack to more.
+  async function inflate(raw, most) {
+    const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
     const parts = [];
     let total = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > kMostFileBytes) { reader.cancel(); throw new Error('a member is larger than 32 MiB'); }
-      parts.push(value);
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        total += value.length;
+        if (total > most) { reader.cancel().catch(() => {}); return null; }
+        parts.push(value);
+      }
+    } catch (e) {
+      return null;
     }
     const out = new Uint8Array(total);
     let at = 0;
@@ -223,67 +346,190 @@
     if (end < 0) throw new Error('it is not a zip archive');
     const damaged = new Error('the archive is damaged');
     const count = view.getUint16(end + 10, true);
+    if (count > bounds.members) throw new Error('holds more than ' + bounds.members + ' members');
     let p = view.getUint32(end + 16, true);
     const members = [];
+    let unpacked = 0;
+    const tooMuch = new Error('unpacks to more than ' + (bounds.unpacked >> 20) + ' MiB');
     for (let n = 0; n < count; ++n) {
       if (p + 46 > bytes.length || view.getUint32(p, true) !== 0x02014b50) throw damaged;
       const flags = view.getUint16(p + 8, true), method = view.getUint16(p + 10, true);
-      const packedSize = view.getUint32(p + 20, true);
+      const sum = view.getUint32(p + 16, true);
+      const packedSize = view.getUint32(p + 20, true), size = view.getUint32(p + 24, true);
       const nameLength = view.getUint16(p + 28, true);
       const skip = nameLength + view.getUint16(p + 30, true) + view.getUint16(p + 32, true);
       const local = view.getUint32(p + 42, true);
       if (p + 46 + nameLength > bytes.length) throw damaged;
-      const name = new TextDecoder().decode(bytes.subarray(p + 46, p + 46 + nameLength));
+      const name = memberName(new TextDecoder().decode(bytes.subarray(p + 46, p + 46 + nameLength)));
       p += 46 + skip;
-      if (name.endsWith('/')) continue;
+      if (!name || name.endsWith('/')) continue;
       if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) throw damaged;
       const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
       if (start + packedSize > bytes.length) throw damaged;
-      if (flags & 1) throw new Error(name + ' is encrypted');
-      const raw = bytes.subarray(start, start + packedSize);
-      let data;
-      if (method === 0) data = raw.slice();
-      else if (method === 8) {
-        try {
-          data = await readLimited(new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')));
-        } catch (e) {
-          throw e.message.includes('32 MiB') ? e : new Error(name + ' cannot be inflated');
-        }
-      } else throw new Error(name + ' is packed in a way the page cannot unpack (method ' + method + ')');
+      let data = kUnreadable;
+      if (!(flags & 1) && size <= bounds.member && (method === 0 || method === 8)) {
+        const raw = bytes.subarray(start, start + packedSize);
+        data = method === 0 ? raw.slice() : await inflate(raw, Math.min(bounds.member, bounds.unpacked - unpacked));
+        if (data === null && unpacked + size > bounds.unpacked) throw tooMuch;
+        if (data && crc32(data) !== sum) data = kUnreadable;
+      }
+      unpacked += data ? data.length : 0;
+      if (unpacked > bounds.unpacked) throw tooMuch;
       members.push({ name: name, data: data });
     }
     return members;
   }
 
-  async function openFiles(files) {
+  // The one folder at the top that the members lie in, with its '/', or ''.
+  function oneFolder(members) {
+    let folder = '';
+    for (const m of members) {
+      const slash = m.name.indexOf('/');
+      if (slash < 0) continue;
+      const first = m.name.slice(0, slash + 1);
+      if (!folder) folder = first; else if (first !== folder) return '';
+    }
+    return folder;
+  }
+
+  // Writes a member under the folder, its folders made; a member that cannot
+  // be read is an empty folder of its name, which the program cannot read.
+  function writeMember(folder, name, data) {
+    const parts = name.split('/');
+    if (parts.some((part) => !part || part === '.' || part === '..')) return;
+    let at = folder;
+    for (const part of parts.slice(0, -1)) {
+      at += '/' + part;
+      if (!FS.analyzePath(at).exists) FS.mkdir(at);
+    }
+    at += '/' + parts[parts.length - 1];
+    try {
+      if (FS.analyzePath(at).exists && !FS.isDir(FS.stat(at).mode)) FS.unlink(at);
+      if (data === kUnreadable) { if (!FS.analyzePath(at).exists) FS.mkdir(at); } else FS.writeFile(at, data);
+    } catch (e) {
+      // a name that is a folder's too: the first stays
+    }
+  }
+
+  // Keeps the issue opened from files for a reload of the page, in the tab's
+  // session storage where it fits; else notes that it must be opened again.
+  const kSessionKey = 'bcnews-opened';
+  const kMostKeptBytes = 3 << 20;
+  function keepForReload(files, bytes) {
+    const total = bytes.reduce((n, b) => n + b.length, 0);
+    const kept = { search: location.search, names: files.map((f) => f.name) };
+    try {
+      if (total <= kMostKeptBytes) {
+        kept.files = bytes.map((b) => { let s = ''; for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000)); return btoa(s); });
+      }
+      sessionStorage.setItem(kSessionKey, JSON.stringify(kept));
+    } catch (e) {
+      delete kept.files;
+      try { sessionStorage.setItem(kSessionKey, JSON.stringify(kept)); } catch (e2) { /* no storage: nothing kept */ }
+    }
+  }
+
+  async function openFiles(files, keep = true) {
     const notice = $('notice');
     try {
-      const entries = [];
+      const entries = [], bytes = [];
       for (const f of files) {
         if (f.size > kMostFileBytes) throw new Error(f.name + ' is larger than 32 MiB');
-        const bytes = new Uint8Array(await f.arrayBuffer());
+        const b = new Uint8Array(await f.arrayBuffer());
+        bytes.push(b);
         if (/\.zip$/i.test(f.name)) {
-          try { entries.push(...await unzip(bytes)); } catch (e) { throw new Error(f.name + ': ' + e.message); }
-        } else entries.push({ name: f.name, data: bytes });
+          let members;
+          try { members = await unzip(b); } catch (e) { throw new Error(f.name + ': ' + e.message); }
+          if (!members.length) throw new Error(f.name + ': is an archive with no files in it');
+          entries.push(...members.map((m) => ({ name: m.name, data: m.data, archive: true })));
+        } else entries.push({ name: (f.webkitRelativePath || f.name).split('/').pop(), data: b });
       }
       if (!entries.length) throw new Error('no files were given');
       const folder = '/opened' + (++bc.opened);
       FS.mkdir(folder);
-      for (const e of entries) {
-        const base = e.name.split(/[\\/]/).pop();
-        if (base && base !== '.' && base !== '..') FS.writeFile(folder + '/' + base, e.data);
-      }
+      // The archive's one folder is where the program looks; the files at the
+      // top, which it looks at first, go there too.
+      const root = oneFolder(entries.filter((e) => e.archive));
+      for (const e of entries) if (e.name.includes('/')) writeMember(folder, e.name, e.data);
+      for (const e of entries) if (!e.name.includes('/')) writeMember(folder + (root ? '/' + root : ''), e.name, e.data);
+      if (keep) keepForReload(files, bytes);
       notice.textContent = 'Reading ' + entries.length + ' file' + (entries.length === 1 ? '' : 's') +
           ' from your disk.';
-      runFolder(folder);
+      runFolder(root ? folder + '/' + root.slice(0, -1) : folder);
     } catch (e) {
       notice.textContent = 'That issue cannot be opened: ' + e.message;
     }
   }
   bc.openFiles = openFiles;
 
+  // The issue of ?issue=NAME: a zip beside the page on its web server,
+  // fetched with its progress shown. Only a path relative to the page, on
+  // its own server, is taken.
+  async function fetchIssue(wanted) {
+    const notice = $('notice');
+    const refuse = (why) => { notice.textContent = 'The issue ' + wanted + ' cannot be opened: ' + why; };
+    if (location.protocol === 'file:') {
+      refuse('a page opened from disk cannot fetch files by address; open the issue with the buttons or drop it here.');
+      return false;
+    }
+    if (!wanted || /^[a-z][a-z0-9+.-]*:/i.test(wanted) || /^[\\/]/.test(wanted) || wanted.includes('\\')) {
+      refuse('only a path relative to this page is taken.');
+      return false;
+    }
+    const url = new URL(wanted, location.href);
+    if (url.origin !== location.origin) { refuse('only a path relative to this page is taken.'); return false; }
+    try {
+      const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
+      if (!response.ok) { refuse('the server answered ' + response.status + ' ' + response.statusText + '.'); return false; }
+      const size = Number(response.headers.get('Content-Length')) || 0;
+      if (size > kMostFileBytes) { refuse('it is larger than 32 MiB.'); return false; }
+      const reader = response.body.getReader();
+      const parts = [];
+      let got = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        got += value.length;
+        if (got > kMostFileBytes) { reader.cancel(); refuse('it is larger than 32 MiB.'); return false; }
+        parts.push(value);
+        notice.textContent = 'Fetching ' + wanted + ': ' + Math.round(got / 1024) + ' KiB' +
+            (size ? ' of ' + Math.round(size / 1024) + ' KiB' : '') + '.';
+      }
+      const name = url.pathname.split('/').pop() || wanted;
+      await openFiles([new File(parts, /\.zip$/i.test(name) ? name : name + '.zip')], false);
+      return bc.folder !== '/issue';
+    } catch (e) {
+      refuse('it could not be fetched (' + e.message + ').');
+      return false;
+    }
+  }
+
+  // What the page runs at its start: the issue opened before a reload (its
+  // kept files), else the one given by address, else the bundled sample.
+  Module.bcnewsReady = function () {
+    Promise.resolve().then(async () => {
+      let kept = null;
+      try { kept = JSON.parse(sessionStorage.getItem(kSessionKey) || 'null'); } catch (e) { kept = null; }
+      if (kept && kept.search === location.search) {
+        if (kept.files) {
+          const files = kept.files.map((b64, n) => new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], kept.names[n]));
+          await openFiles(files, false);
+          if (bc.running) return;
+        } else {
+          $('notice').textContent = 'The issue opened before the reload (' + kept.names.join(', ') +
+              ') is too large to keep: open it again.';
+        }
+      }
+      const wanted = new URLSearchParams(location.search).get('issue');
+      if (wanted !== null && await fetchIssue(wanted)) return;
+      start();
+    });
+  };
+
   // The files of what was dropped: files as they are, a folder's files (its
-  // own folders' too), at most kMostDroppedFiles of them.
+  // own folders' too), at most kMostDroppedFiles of them. A page opened from
+  // disk may not walk a dropped folder (Chromium refuses it there): its plain
+  // files are taken, and a folder is to be opened with the button.
   const kMostDroppedFiles = 1000;
   async function droppedFiles(entries) {
     const files = [];
@@ -300,27 +546,36 @@
     for (const e of entries) await walk(e);
     return files;
   }
+  function dropped(transfer) {
+    const plain = Array.from(transfer.files);
+    const entries = Array.from(transfer.items || []).map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry());
+    const folders = entries.some((e) => e && e.isDirectory);
+    if (!folders) { openFiles(plain); return; }
+    droppedFiles(entries.filter(Boolean)).then(openFiles, () => {
+      $('notice').textContent = 'That folder cannot be read where it was dropped: open it with "Open an issue\'s folder…".';
+    });
+  }
 
   function setUp() {
     for (const id of ['pick-files', 'pick-folder']) {
       $(id).addEventListener('change', (e) => { openFiles(Array.from(e.target.files)); e.target.value = ''; });
     }
-    for (const id of ['open-files', 'open-folder', 'again']) {
-      $(id).addEventListener('click', (e) => {
-        e.currentTarget.blur();
-        if (id === 'again') start(); else $(id === 'open-files' ? 'pick-files' : 'pick-folder').click();
+    $('open-files').addEventListener('click', () => $('pick-files').click());
+    $('open-folder').addEventListener('click', () => $('pick-folder').click());
+    $('again').addEventListener('click', () => { $('screen').focus(); start(); });
+    $('show-keys').addEventListener('click', () => showKeys($('keys').hidden));
+    for (const key of $('keys').querySelectorAll('button')) {
+      key.addEventListener('click', (e) => {
+        if (bc.running) give(key.dataset.code, key.dataset.shift ? 1 : 0, e.timeStamp);
+        else if (key.dataset.code === 'Enter') start();
       });
     }
+    $('screen').addEventListener('click', tapped);
     document.addEventListener('dragover', (e) => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-    document.addEventListener('drop', (e) => {
-      e.preventDefault();
-      const entries = Array.from(e.dataTransfer.items || []).map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry());
-      if (entries.length && entries.every(Boolean)) droppedFiles(entries).then(openFiles, (why) => {
-        $('notice').textContent = 'That issue cannot be opened: ' + why.message;
-      });
-      else openFiles(Array.from(e.dataTransfer.files));
-    });
-    fit();
+    document.addEventListener('drop', (e) => { e.preventDefault(); dropped(e.dataTransfer); });
+    const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    showKeys(touch || new URLSearchParams(location.search).get('keys') === 'on');
+    $('screen').focus({ preventScroll: true });
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', setUp); else setUp();
 })();

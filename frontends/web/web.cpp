@@ -11,6 +11,7 @@
 #include "render/raster.h"
 #include "frontends/shared/clock.h"
 #include "frontends/web/webkeys.h"
+#include "frontends/web/webmirror.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ EM_ASYNC_JS(void, WebPause, (double until, int forInput), { await Module.bcnewsP
 EM_JS(int, WebNextKey, (char* code, int size), { return Module.bcnewsNextKey(code, size); });
 EM_JS(void, WebBell, (), { Module.bcnewsBell(); });
 EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line)); });
+// The screen's text for the page's mirror ("" for the graphics screen), and
+// whether the wait is one that any key ends.
+EM_JS(void, WebMirror, (const char* text, int graphics), { Module.bcnewsMirror(UTF8ToString(text), graphics); });
+EM_JS(void, WebWaitsFor, (int anyKey), { Module.bcnewsWaitsFor(anyKey); });
 EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
 
 constexpr int kCodeBytes = 32;  // the longest KeyboardEvent.code of the table and its end
@@ -36,7 +41,7 @@ class WebFrontEnd : public FrontEnd {
   int64_t Now() override { return int64_t(std::llround(WebClock() * double(kNanosecondsPerMillisecond))); }
   void Present() override;
   void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
-  void WaitInput(WaitKind, int64_t deadline) override { WaitUntil(deadline, true); }
+  void WaitInput(WaitKind kind, int64_t deadline) override;
   void Bell() override { WebBell(); }
   void Trace(const std::string& line) override { WebTrace(line.c_str()); }
   bool IsConsole() override { return true; }
@@ -45,12 +50,15 @@ class WebFrontEnd : public FrontEnd {
   void WaitUntil(int64_t deadline, bool forInput);
   void Draw(const Picture& shown, int x, int y, int width, int height);
   bool TakeKeys();
+  void Mirror();
 
   const VgaFont& font_;
   int64_t blinkEpoch_;         // clock time at which the first blink phase began
   ShownFrame frame_;           // the last frame drawn
   Picture picture_;            // its text page (empty after the graphics screen)
   std::vector<uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
+  std::string mirrored_;       // the mirror's text last handed to the page
+  bool mirroredGraphics_ = false;
 };
 
 // Draws the screen when it differs from the last frame: the text page at
@@ -131,6 +139,26 @@ bool WebFrontEnd::TakeKeys() {
     delivered = delivered || key.kind != KeyEventResult::Nothing;
   }
   return delivered;
+}
+
+// Hands the page the screen's text when it changed since the last wait for
+// input: the screen is read there, not in the frames of its animations.
+void WebFrontEnd::Mirror() {
+  if (!frame_.shown) return;
+  std::string text = frame_.graphics ? std::string() : MirrorMessage(MirrorOfText(frame_.cells));
+  if (text == mirrored_ && frame_.graphics == mirroredGraphics_) return;
+  mirrored_ = text;
+  mirroredGraphics_ = frame_.graphics;
+  WebMirror(text.c_str(), frame_.graphics ? 1 : 0);
+}
+
+// A wait for a key (the title, the error report) or a key press (the pages)
+// is one that a tap on the screen ends; a poll (the menu, an article) reads
+// the keys it is given.
+void WebFrontEnd::WaitInput(WaitKind kind, int64_t deadline) {
+  Mirror();
+  WebWaitsFor(kind == WaitKind::Poll ? 0 : kind == WaitKind::Key ? 1 : 2);
+  WaitUntil(deadline, true);
 }
 
 // Waits in the page until the deadline or, for input, until a key reached the

@@ -43,6 +43,14 @@ function runNative(folder, script, snaps) {
     throw new Error('the native run wrote no PNG snapshots (built without libpng, or no VGA font installed)');
 }
 
+// The page's text mirror holds the native snapshot's text rows (the title
+// picture has none).
+async function expectSameText(page, snaps, name) {
+  const rows = await driver.mirrorRows(page);
+  if (name === 'title') { assert.equal(rows, null, 'the mirror of the title picture'); return; }
+  assert.deepEqual(rows, driver.textRows(path.join(snaps, name + '.txt')), `the text mirror of ${name}`);
+}
+
 function expectSame(got, snaps, name, rows) {
   const why = driver.differences(got, driver.readPng(path.join(snaps, name + '.png')), rows);
   assert.equal(why, '', `the page's ${name} differs from the native snapshot: ${why}`);
@@ -82,6 +90,7 @@ try {
   await scenario('every screen as the native snapshots, the end, and starting again', async (page) => {
     await driver.typeScript(page, kEveryScreen, async (name) => {
       expectSame(await driver.readCanvas(page), every, name);
+      await expectSameText(page, every, name);
       if (name === 'menu' && picture) await page.screenshot({ path: picture });
     });
     await expectEnded(page, 'The reader has ended.');
@@ -127,7 +136,7 @@ try {
       drop.items.add(new File([bytes], name));
       document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
     }, 'issue.zip', zip.toString('base64'));
-    await page.waitForFunction(() => Module.bcnews.folder === '/opened1' && Module.bcnews.running, { timeout: 20000 });
+    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened1') && Module.bcnews.running, { timeout: 20000 });
     await driver.waitIdle(page);
     expectSame(await driver.readCanvas(page), every, 'title');
     await driver.typeScript(page, 'x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
@@ -137,6 +146,93 @@ try {
     await driver.typeScript(page, 'Down Up snap:menu', async (name) => {
       expectSame(await driver.readCanvas(page), every, name);
     });
+  });
+
+  await scenario('screen readers: no violation of axe-core\'s rules, the text in the accessibility tree, the highlight announced', async (page) => {
+    const expectNoViolation = async (where) => {
+      const violations = await driver.axeViolations(page);
+      if (violations === null) { console.log('skipped: axe-core is not installed (run npm ci in tests/frontends/web)'); return; }
+      assert.deepEqual(violations, [], `axe-core on ${where}`);
+    };
+    const treeText = async () => {
+      const texts = [];
+      const walk = (node) => { if (node.name) texts.push(node.name); for (const c of node.children || []) walk(c); };
+      walk(await page.accessibility.snapshot({ interestingOnly: false }));
+      return texts.join('\n');
+    };
+    await expectNoViolation('the title');
+    await driver.typeScript(page, 'x', async () => {});
+    await expectNoViolation('the menu');
+    const menu = await treeText();
+    for (const topic of ['Arrays ()  What are they ?', 'Dictionary - of terms', 'Editor\'s message (Please Read)'])
+      assert.ok(menu.includes(topic), `the accessibility tree holds the topic "${topic}"`);
+    assert.equal(await page.$eval('#said', (e) => e.textContent), 'Highlighted: Arrays ()  What are they ?');
+    await driver.typeScript(page, 'Down', async () => {});
+    assert.equal(await page.$eval('#said', (e) => e.textContent), 'Highlighted: INPUT (Back to the Basics)');
+    assert.equal(await page.$eval('#mirror li[aria-current] mark', (e) => e.textContent.trim()), 'INPUT (Back to the Basics)');
+    await driver.typeScript(page, 'Up Enter', async () => {});
+    await expectNoViolation('an article');
+    const article = driver.textRows(path.join(every, 'article.txt')).filter((r) => r.trim());
+    const tree = await treeText();
+    let at = 0;
+    for (const row of article) {  // the article's rows, in order
+      const found = tree.indexOf(row.trim(), at);
+      assert.ok(found >= 0, `the accessibility tree holds the article's row "${row.trim()}" after the one before`);
+      at = found;
+    }
+    await driver.typeScript(page, 'Esc ' + choose(14), async () => {});
+    await expectNoViolation('a built-in page');
+  });
+
+  await scenario('the keyboard alone: F2 to the controls and back, Enter on a control acts on it, the browser\'s shortcuts kept', async (page) => {
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await driver.typeScript(page, 'x', async () => {});
+    assert.equal(await focused(), 'screen');
+    await page.keyboard.press('F2');
+    assert.equal(await focused(), 'open-files');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'open-folder');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await focused(), 'open-files');
+    const frames = await page.evaluate(() => Module.bcnews.frames);
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press('Enter')]);
+    await chooser.cancel();
+    await page.keyboard.press('Space');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await page.evaluate(() => Module.bcnews.frames), frames, 'Enter and Space on a control reached the program');
+    await page.keyboard.press('F2');
+    assert.equal(await focused(), 'screen');
+    await driver.typeScript(page, 'Down Up snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+    // Find, the address bar, zoom, print, reload, back and forth, bookmarks, saving: not prevented, not the program's.
+    const prevented = await page.evaluate(() => {
+      const shortcuts = [['KeyF', 'f', 'ctrlKey'], ['KeyL', 'l', 'ctrlKey'], ['Equal', '+', 'ctrlKey'], ['Minus', '-', 'ctrlKey'],
+                         ['KeyP', 'p', 'ctrlKey'], ['KeyR', 'r', 'ctrlKey'], ['KeyD', 'd', 'ctrlKey'], ['KeyS', 's', 'ctrlKey'],
+                         ['ArrowLeft', 'ArrowLeft', 'altKey'], ['ArrowRight', 'ArrowRight', 'altKey'], ['KeyL', 'l', 'metaKey'],
+                         ['F5', 'F5', ''], ['F11', 'F11', '']];
+      const out = [];
+      for (const [code, key, modifier] of shortcuts) {
+        const e = new KeyboardEvent('keydown', { code: code, key: key, bubbles: true, cancelable: true, [modifier]: !!modifier });
+        document.getElementById('screen').dispatchEvent(e);
+        if (e.defaultPrevented) out.push(modifier + '+' + code);
+      }
+      return out.concat(Module.bcnews.keys.filter((k) => !/^F/.test(k.code)).map((k) => 'to the program: ' + k.code));
+    });
+    assert.deepEqual(prevented, []);
+  });
+
+  await scenario('a reload keeps the issue opened from files and starts it again', async (page) => {
+    const files = fs.readdirSync(issue).map((f) => ['issue/' + f, fs.readFileSync(path.join(issue, f))]);
+    const zip = path.join(work, 'kept.zip');
+    fs.writeFileSync(zip, driver.zipOf(files));
+    await openFiles(page, [zip]);
+    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+    await driver.typeScript(page, 'x Down', async () => {});
+    await page.reload();
+    await driver.waitIdle(page);
+    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+    await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
   });
 } finally {
   await browser.close();

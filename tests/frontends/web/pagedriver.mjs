@@ -197,3 +197,39 @@ export function zipOf(files) {
   end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, dir, end]);
 }
+
+// The page's text mirror of the screen: 25 rows ('' where the mirror holds
+// none), or null where it shows the title picture.
+export async function mirrorRows(page) {
+  return page.evaluate(() => {
+    const items = Array.from(document.querySelectorAll('#mirror li'));
+    if (items.length && !items[0].hasAttribute('value')) return null;
+    const rows = new Array(25).fill('');
+    for (const li of items) rows[li.value - 1] = li.textContent;
+    return rows;
+  });
+}
+
+// A native text snapshot's rows as the mirror gives them: the frames'
+// line-drawing and block glyphs left out, no spaces at the ends.
+export function textRows(file) {
+  return fs.readFileSync(file, 'utf8').split('\n').slice(0, 25)
+      .map((row) => row.replace(/[\u2500-\u259f\u25a0]/g, ' ').trimEnd());
+}
+
+// axe-core's violations of the page as it is now (every rule but the
+// experimental ones, best practices included): [] when none, else
+// "rule: help (where)" lines. null when axe-core is not installed.
+export async function axeViolations(page) {
+  let source;
+  try {
+    source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  } catch {
+    return null;
+  }
+  await page.evaluate(source);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  });
+}

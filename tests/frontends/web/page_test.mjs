@@ -197,9 +197,13 @@ try {
     await page.keyboard.up('Shift');
     assert.equal(await focused(), 'open-files');
     const frames = await page.evaluate(() => Module.bcnews.frames);
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press('Enter')]);
-    await chooser.cancel();
+    await page.evaluate(() => {  // the picker's opening, counted
+      window.picked = 0;
+      document.getElementById('pick-files').click = () => { ++window.picked; };
+    });
+    await page.keyboard.press('Enter');
     await page.keyboard.press('Space');
+    assert.equal(await page.evaluate(() => window.picked), 2, 'Enter and Space on the Open control open the picker');
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await page.evaluate(() => Module.bcnews.frames), frames, 'Enter and Space on a control reached the program');
     await page.keyboard.press('F2');

@@ -98,34 +98,41 @@ TEST(Install, TheManualPageRendersWithoutWarnings) {
     EXPECT_NE(out.find(section), std::string::npos) << section;
 }
 
-// The window's desktop entry opens the installed sample issue; it and the
-// metainfo pass their validators.
+// The window's desktop entry opens the installed sample issue (its folder
+// quoted where the prefix holds a space); it and the metainfo pass their
+// validators.
 TEST(Install, TheDesktopEntryAndTheMetainfoValidate) {
   if (!BuiltWithWindow()) GTEST_SKIP() << "built without the window front-end";
-  TempFolder prefix, here;
-  ASSERT_TRUE(RunShell(here,
-                       ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) + " --prefix " +
-                           ShellQuote(prefix.path()),
-                       "install.log"))
-      << here.Read("install.log");
-  const std::string entry = "share/applications/" BCNEWS_APP_ID ".desktop",
-                    metainfo = "share/metainfo/" BCNEWS_APP_ID ".metainfo.xml";
-  ASSERT_TRUE(prefix.Exists(entry));
-  ASSERT_TRUE(prefix.Exists(metainfo));
-  EXPECT_TRUE(prefix.Exists("share/icons/hicolor/128x128/apps/bcnews.png"));
-  EXPECT_NE(prefix.Read(entry).find("\nExec=bcnews --window " + prefix.path() + "/share/bcnews/issue\n"),
-            std::string::npos)
-      << prefix.Read(entry);
+  TempFolder top, here;
+  const std::string prefix = top.path() + "/usr", spaced = top.path() + "/my apps";
+  for (const std::string& to : {prefix, spaced})
+    ASSERT_TRUE(RunShell(here,
+                         ShellQuote(BCNEWS_CMAKE) + " --install " + ShellQuote(BCNEWS_BUILD_DIR) +
+                             " --component window --prefix " + ShellQuote(to),
+                         "install.log"))
+        << here.Read("install.log");
+  const std::string entry = "/share/applications/" BCNEWS_APP_ID ".desktop",
+                    metainfo = "/share/metainfo/" BCNEWS_APP_ID ".metainfo.xml";
+  ASSERT_TRUE(std::filesystem::exists(prefix + metainfo));
+  EXPECT_TRUE(std::filesystem::exists(prefix + "/share/icons/hicolor/128x128/apps/bcnews.png"));
+  const struct {
+    std::string folder, exec;
+  } entries[] = {{prefix, "Exec=bcnews --window " + prefix + "/share/bcnews/issue"},
+                 {spaced, "Exec=bcnews --window \"" + spaced + "/share/bcnews/issue\""}};
   std::string skipped;
-  if (Have("desktop-file-validate"))
-    EXPECT_TRUE(RunShell(here, "desktop-file-validate " + ShellQuote(prefix.path() + "/" + entry), "desktop.log") &&
+  for (const auto& e : entries) {
+    RunShell(here, "cat " + ShellQuote(e.folder + entry), "entry");
+    EXPECT_NE(here.Read("entry").find("\n" + e.exec + "\n"), std::string::npos) << here.Read("entry");
+    if (!Have("desktop-file-validate")) continue;
+    EXPECT_TRUE(RunShell(here, "desktop-file-validate " + ShellQuote(e.folder + entry), "desktop.log") &&
                 here.Read("desktop.log").empty())
         << here.Read("desktop.log");
-  else skipped += "desktop-file-validate is not installed (Debian: desktop-file-utils); ";
+  }
+  if (!Have("desktop-file-validate"))
+    skipped += "desktop-file-validate is not installed (Debian: desktop-file-utils); ";
   if (Have("appstreamcli"))
-    EXPECT_TRUE(RunShell(here,
-                         "appstreamcli validate --no-net --pedantic " + ShellQuote(prefix.path() + "/" + metainfo),
-                         "metainfo.log"))
+    EXPECT_TRUE(
+        RunShell(here, "appstreamcli validate --no-net --pedantic " + ShellQuote(prefix + metainfo), "metainfo.log"))
         << here.Read("metainfo.log");
   else skipped += "appstreamcli is not installed (Debian: appstream)";
   if (!skipped.empty()) GTEST_SKIP() << skipped;

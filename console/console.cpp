@@ -29,17 +29,22 @@ Band ViewBand() { return Band{gConsole.viewTop, gConsole.viewBottom, gConsole.co
 
 uint16_t TextSegment() { return PcVideoMode() == 7 ? 0xB000 : 0xB800; }
 
-uint16_t CellOffset(int row, int column) {
+// The console counts rows and columns from 1 (the screen's cell primitives,
+// screen/textscreen.h, from 0). The display-memory position of the console
+// cell (row, column) on the visible page.
+uint16_t ConsoleCellOffset(int row, int column) {
   return uint16_t(PcPeekWord(0x40, 0x4E) + ((row - 1) * kTextColumns + column - 1) * 2);
 }
 
-void PutCell(int row, int column, uint8_t ch, int attribute) {
-  uint16_t at = CellOffset(row, column);
+// Writes the character, and the attribute unless kKeepAttribute, into the
+// console cell (row, column), counted from 1.
+void PutConsoleCell(int row, int column, uint8_t ch, int attribute) {
+  uint16_t at = ConsoleCellOffset(row, column);
   PcPoke(TextSegment(), at, ch);
   if (attribute != kKeepAttribute) PcPoke(TextSegment(), uint16_t(at + 1), uint8_t(attribute));
 }
 
-uint8_t AttributeAt(int row, int column) { return PcPeek(TextSegment(), uint16_t(CellOffset(row, column) + 1)); }
+uint8_t AttributeAt(int row, int column) { return PcPeek(TextSegment(), uint16_t(ConsoleCellOffset(row, column) + 1)); }
 
 // Scrolls rows top..bottom up by lines (0 blanks them), across all 80 columns,
 // filling with blanks in attribute.
@@ -83,7 +88,7 @@ void NextRow(const Band& band) {
 // character goes to column 1 of the next row.
 void WriteChar(uint8_t ch, const Band& band) {
   if (gConsole.wrapPending) NextRow(band);
-  PutCell(gConsole.row, gConsole.column, ch, band.attribute);
+  PutConsoleCell(gConsole.row, gConsole.column, ch, band.attribute);
   if (gConsole.column == kLastColumn) gConsole.wrapPending = true;
   else ++gConsole.column;
 }

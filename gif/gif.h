@@ -7,7 +7,7 @@
 int16_t GifWorkSize();   // the work area's size in units of 16 bytes: 1972
 int16_t GifLastError();  // why the most recent ShowGif failed, 0 if it did not
 
-// The 19 arguments, with one pointer in place of each segment and offset pair
+// 17 parameters for 19 arguments: one pointer in place of each segment and offset pair
 // (the file name, the colour table copy) and of each word that locates memory.
 // The row writers write into the emulated PC's graphics memory: the one array
 // of bytes for layout 1, its four planes for layouts 0 and 2.

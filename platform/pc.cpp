@@ -115,16 +115,17 @@ void ScrollService(bool down, Registers& r) {
   PcState& s = *State();
   if (!IsTextMode(s.videoMode)) return;
   int rows = ScreenRows(), cols = kTextColumns;
-  int t = High(r.cx), l = Low(r.cx), b = std::min<int>(High(r.dx), rows - 1), rr = std::min<int>(Low(r.dx), cols - 1);
+  int top = High(r.cx), left = Low(r.cx);  // the rectangle, clipped to the screen
+  int bottom = std::min<int>(High(r.dx), rows - 1), right = std::min<int>(Low(r.dx), cols - 1);
   int n = Low(r.ax);
   uint8_t attr = High(r.bx);
-  if (t > b || l > rr) return;
-  if (n > b - t) n = 0;
+  if (top > bottom || left > right) return;
+  if (n > bottom - top) n = 0;
   size_t base = VisiblePageBase();
-  // Columns l to rr of row y as one run of bytes, cut where the memory ends.
-  size_t runBytes = size_t(rr - l + 1) * 2;
+  // Columns left to right of row y as one run of bytes, cut where the memory ends.
+  size_t runBytes = size_t(right - left + 1) * 2;
   auto run = [&](int y, size_t* bytes) -> uint8_t* {
-    size_t at = base + (size_t(y) * cols + l) * 2;
+    size_t at = base + (size_t(y) * cols + left) * 2;
     *bytes = at >= kTextMemoryBytes ? 0 : std::min(runBytes, kTextMemoryBytes - at);
     return &gMemory.text[std::min(at, kTextMemoryBytes - 1)];
   };
@@ -139,13 +140,13 @@ void ScrollService(bool down, Registers& r) {
     for (size_t i = 0; i + 1 < bytes; i += 2) d[i] = ' ', d[i + 1] = attr;
   };
   if (n == 0) {
-    for (int y = t; y <= b; ++y) blankRow(y);
+    for (int y = top; y <= bottom; ++y) blankRow(y);
   } else if (!down) {
-    for (int y = t; y <= b - n; ++y) copyRow(y, y + n);
-    for (int y = b - n + 1; y <= b; ++y) blankRow(y);
+    for (int y = top; y <= bottom - n; ++y) copyRow(y, y + n);
+    for (int y = bottom - n + 1; y <= bottom; ++y) blankRow(y);
   } else {
-    for (int y = b; y >= t + n; --y) copyRow(y, y - n);
-    for (int y = t; y < t + n; ++y) blankRow(y);
+    for (int y = bottom; y >= top + n; --y) copyRow(y, y - n);
+    for (int y = top; y < top + n; ++y) blankRow(y);
   }
 }
 

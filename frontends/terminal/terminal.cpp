@@ -51,9 +51,9 @@ class TerminalFrontEnd : public FrontEnd {
   int64_t EscapeDeadline(int64_t until) const;
   void ReadInput();
   void SettleEscape();
-  void Take();
-  void TakeNews();
-  bool Deliver();
+  void KeepDecoded();
+  void ActOnSignalNews();
+  bool HandKeysToPc();
   bool ScreenUnchanged(bool graphics);
   void PictureErase(bool withPicture);
   void Write(const std::string& bytes);
@@ -61,7 +61,7 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalAbilities abilities_;                            // found out once, at the start
   KeyDecoder decoder_;                                     // the bytes typed so far that make no key yet
   int64_t escapeSince_ = 0;                                // when the decoder began to hold a possible sequence
-  std::vector<InputEvent> decoded_;                        // what one read decoded, before Take
+  std::vector<InputEvent> decoded_;                        // what one read decoded, before KeepDecoded
   std::vector<InputEvent> pending_;                        // decoded, not yet handed to the PC; at most kKeyQueueLength
   bool interrupted_ = false;                               // Ctrl+C came: the program ends at the next hand-over
   bool bell_ = false;                                      // the bell rang since the last frame
@@ -176,7 +176,7 @@ bool TerminalFrontEnd::WaitUntil(int64_t until) {
     if (errno != EINTR) PcEnd(kTerminalGoneStatus);
     return false;
   }
-  if (fds[1].revents & POLLIN) TakeNews();
+  if (fds[1].revents & POLLIN) ActOnSignalNews();
   if (fds[0].revents & POLLIN) {
     ReadInput();
     return true;
@@ -198,20 +198,20 @@ void TerminalFrontEnd::ReadInput() {
   if (n <= 0) PcEnd(kTerminalGoneStatus);
   if (!DecoderWaiting(decoder_)) escapeSince_ = Now();
   DecodeBytes(&decoder_, buf, size_t(n), &decoded_);
-  Take();
+  KeepDecoded();
 }
 
 void TerminalFrontEnd::SettleEscape() {
   if (!DecoderWaiting(decoder_) || Now() < escapeSince_ + kLoneEscapeWait) return;
   DecodeTimeout(&decoder_, &decoded_);
-  Take();
+  KeepDecoded();
 }
 
 // Keeps what was decoded for the hand-over, as much as the PC's queue could
 // hold: more keys than that, come at once, are dropped here as the PC would
 // drop them, so that no flood of input builds up a backlog. Ctrl+C is noted
 // and never dropped.
-void TerminalFrontEnd::Take() {
+void TerminalFrontEnd::KeepDecoded() {
   for (const InputEvent& e : decoded_) {
     if (e.kind == InputKind::Interrupt) interrupted_ = true;
     else if (pending_.size() < size_t(kKeyQueueLength)) pending_.push_back(e);
@@ -219,7 +219,10 @@ void TerminalFrontEnd::Take() {
   decoded_.clear();
 }
 
-void TerminalFrontEnd::TakeNews() {
+// Acts on the signals come since the last look (tty.cpp notes them): a
+// program continued after a stop takes the terminal back, a resized one
+// reads its size again; either repaints.
+void TerminalFrontEnd::ActOnSignalNews() {
   int news = TakeSignalNews();
   if (news & kContinued) {
     if (!RetakeTerminal()) PcEnd(kTerminalGoneStatus);
@@ -241,7 +244,7 @@ void TerminalFrontEnd::TakeNews() {
 // room (dropped when it is full, as a PC's full keyboard buffer drops it). So
 // a wait for a key press sees every press. True if a key or a press reached
 // the PC. Ctrl+C ends the program at once, whatever came before it.
-bool TerminalFrontEnd::Deliver() {
+bool TerminalFrontEnd::HandKeysToPc() {
   if (interrupted_) PcEnd(kInterruptStatus);
   bool delivered = false;
   for (const InputEvent& e : pending_) {
@@ -256,7 +259,7 @@ bool TerminalFrontEnd::Deliver() {
         delivered = true;
         break;
       case InputKind::Suspend:
-        if (SuspendProgram()) TakeNews();
+        if (SuspendProgram()) ActOnSignalNews();
         else PcKeyStroke(e.keystroke), delivered = true;  // no job control here: Ctrl+Z is a key like the others
         break;
       case InputKind::Interrupt:     // ended the program above
@@ -269,7 +272,7 @@ bool TerminalFrontEnd::Deliver() {
 
 void TerminalFrontEnd::Sleep(int64_t deadline) {
   for (;;) {
-    Deliver();  // keys typed during a pause reach the queue as they come
+    HandKeysToPc();  // keys typed during a pause reach the queue as they come
     int64_t now = Now();
     if (now >= deadline) return;
     int64_t until = EscapeDeadline(deadline - kSleepSlack);
@@ -285,7 +288,7 @@ void TerminalFrontEnd::Sleep(int64_t deadline) {
 
 void TerminalFrontEnd::WaitInput(WaitKind, int64_t deadline) {
   for (;;) {
-    if (Deliver()) return;  // the program draws, and its next wait presents
+    if (HandKeysToPc()) return;  // the program draws, and its next wait presents
     if (Now() >= deadline) return;
     WaitUntil(EscapeDeadline(deadline));
     SettleEscape();

@@ -40,15 +40,18 @@ std::vector<std::string> SnapshotNames() {
   return names;
 }
 
-// The snapshots of every article of the bundled issue, read from another folder.
+// The snapshots of every article of the bundled issue, read from another
+// folder: made at the first use, shared by the tests after it, and removed
+// with the folder when the test program ends.
 const TempFolder& Reference() {
-  static TempFolder* folder = [] {
-    auto* f = new TempFolder;
-    RunResult run = RunHeadless(*f, EveryArticle(), {IssueFolder()});
+  static TempFolder folder;
+  static const bool made = [] {
+    RunResult run = RunHeadless(folder, EveryArticle(), {IssueFolder()});
     EXPECT_EQ(run.status, 0) << run.err;
-    return f;
+    return true;
   }();
-  return *folder;
+  (void)made;
+  return folder;
 }
 
 // Expects the run's snapshots to be the reference's, file for file.

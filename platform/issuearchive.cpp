@@ -74,7 +74,7 @@ struct ArchiveCalls {
   BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
 #undef BCNEWS_ARCHIVE_CALL
 };
-ArchiveCalls ar;
+ArchiveCalls gArchiveCalls;  // the archive library's calls, bound by BindArchive; nullptr until then
 
 // The library's binding: made at the first archive and kept for the
 // program's life, as the library stays loaded (not the state of a run).
@@ -91,7 +91,7 @@ bool BindArchive(std::string* error) {
   ArchiveLibrary& l = gLibrary;
   if (!l.tried) {
     l.tried = l.bound = true;
-#define BCNEWS_ARCHIVE_CALL(name) l.bound = l.bound && LateBind(&l.library, #name, &ar.name, &l.why);
+#define BCNEWS_ARCHIVE_CALL(name) l.bound = l.bound && LateBind(&l.library, #name, &gArchiveCalls.name, &l.why);
     BCNEWS_ARCHIVE_CALLS(BCNEWS_ARCHIVE_CALL)
 #undef BCNEWS_ARCHIVE_CALL
   }
@@ -147,7 +147,7 @@ la_ssize_t ReadSource(archive* a, void* data, const void** bytes) {
   do n = pread(gArchive.fd, s->buffer, sizeof s->buffer, s->at);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
-    ar.archive_set_error(a, errno, "cannot be read");  // also a read that would wait
+    gArchiveCalls.archive_set_error(a, errno, "cannot be read");  // also a read that would wait
     return -1;
   }
   s->at += n;
@@ -173,7 +173,7 @@ la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
 }
 
 void EndPass(Reading* r) {
-  if (r->a) ar.archive_read_free(r->a);
+  if (r->a) gArchiveCalls.archive_read_free(r->a);
   delete r->source;
   *r = Reading();
 }
@@ -182,36 +182,36 @@ void EndPass(Reading* r) {
 // compression that issues came in; none that runs another program.
 bool StartPass(Reading* r) {
   *r = Reading();
-  r->a = ar.archive_read_new();
+  r->a = gArchiveCalls.archive_read_new();
   r->source = new Source;
   if (!r->a) {
     EndPass(r);
     return false;
   }
   archive* a = r->a;
-  ar.archive_read_support_filter_gzip(a);
-  ar.archive_read_support_filter_bzip2(a);
-  ar.archive_read_support_filter_xz(a);
-  ar.archive_read_support_filter_lzma(a);
-  ar.archive_read_support_filter_lzip(a);
-  ar.archive_read_support_filter_zstd(a);
-  ar.archive_read_support_filter_lz4(a);
-  ar.archive_read_support_filter_compress(a);
-  ar.archive_read_support_format_zip(a);
-  ar.archive_read_support_format_lha(a);
-  ar.archive_read_support_format_7zip(a);
-  ar.archive_read_support_format_rar(a);
-  ar.archive_read_support_format_rar5(a);
-  ar.archive_read_support_format_cab(a);
-  ar.archive_read_support_format_tar(a);
-  ar.archive_read_support_format_cpio(a);
-  ar.archive_read_support_format_iso9660(a);
-  ar.archive_read_support_format_ar(a);
-  ar.archive_read_set_callback_data(a, r->source);
-  ar.archive_read_set_read_callback(a, ReadSource);
-  ar.archive_read_set_seek_callback(a, SeekSource);
-  ar.archive_read_set_skip_callback(a, SkipSource);
-  if (ar.archive_read_open1(a) != ARCHIVE_OK) {
+  gArchiveCalls.archive_read_support_filter_gzip(a);
+  gArchiveCalls.archive_read_support_filter_bzip2(a);
+  gArchiveCalls.archive_read_support_filter_xz(a);
+  gArchiveCalls.archive_read_support_filter_lzma(a);
+  gArchiveCalls.archive_read_support_filter_lzip(a);
+  gArchiveCalls.archive_read_support_filter_zstd(a);
+  gArchiveCalls.archive_read_support_filter_lz4(a);
+  gArchiveCalls.archive_read_support_filter_compress(a);
+  gArchiveCalls.archive_read_support_format_zip(a);
+  gArchiveCalls.archive_read_support_format_lha(a);
+  gArchiveCalls.archive_read_support_format_7zip(a);
+  gArchiveCalls.archive_read_support_format_rar(a);
+  gArchiveCalls.archive_read_support_format_rar5(a);
+  gArchiveCalls.archive_read_support_format_cab(a);
+  gArchiveCalls.archive_read_support_format_tar(a);
+  gArchiveCalls.archive_read_support_format_cpio(a);
+  gArchiveCalls.archive_read_support_format_iso9660(a);
+  gArchiveCalls.archive_read_support_format_ar(a);
+  gArchiveCalls.archive_read_set_callback_data(a, r->source);
+  gArchiveCalls.archive_read_set_read_callback(a, ReadSource);
+  gArchiveCalls.archive_read_set_seek_callback(a, SeekSource);
+  gArchiveCalls.archive_read_set_skip_callback(a, SkipSource);
+  if (gArchiveCalls.archive_read_open1(a) != ARCHIVE_OK) {
     EndPass(r);
     return false;
   }
@@ -222,7 +222,7 @@ bool StartPass(Reading* r) {
 // budget; false when the budget is spent or the bytes are damaged.
 bool PassOver(archive* a, int64_t* unpacked) {
   for (;;) {
-    la_ssize_t n = ar.archive_read_data(a, gArchive.scratch, sizeof gArchive.scratch);
+    la_ssize_t n = gArchiveCalls.archive_read_data(a, gArchive.scratch, sizeof gArchive.scratch);
     if (n == 0) return true;
     if (n < 0) return false;
     *unpacked += n;
@@ -235,7 +235,7 @@ bool PassOver(archive* a, int64_t* unpacked) {
 // listing the archive checked, may not unpack); any other is unpacked.
 bool PassBefore(archive* a, int index, int64_t* unpacked) {
   for (const Member& m : gArchive.members)
-    if (m.index == index && !m.readable) return ar.archive_read_data_skip(a) == ARCHIVE_OK;
+    if (m.index == index && !m.readable) return gArchiveCalls.archive_read_data_skip(a) == ARCHIVE_OK;
   return PassOver(a, unpacked);
 }
 
@@ -352,19 +352,20 @@ bool OpenIssueArchive(int fd, std::string* error) {
   archive_entry* entry;
   int entries = 0, status;
   std::string why;
-  while ((status = ar.archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+  while ((status = gArchiveCalls.archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     if (++entries > kMostMembers) {
       why = "holds more than " + std::to_string(kMostMembers) + " members";
       break;
     }
-    std::string name = MemberName(ar.archive_entry_pathname(entry));
-    bool listed = ar.archive_entry_filetype(entry) == AE_IFREG && !ar.archive_entry_hardlink(entry) && !name.empty();
+    std::string name = MemberName(gArchiveCalls.archive_entry_pathname(entry));
+    bool listed = gArchiveCalls.archive_entry_filetype(entry) == AE_IFREG &&
+                  !gArchiveCalls.archive_entry_hardlink(entry) && !name.empty();
     if (listed) {
       Member m;
       m.name = name;
       m.index = entries - 1;
-      m.size = ar.archive_entry_size_is_set(entry) ? ar.archive_entry_size(entry) : -1;
-      m.readable = !ar.archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
+      m.size = gArchiveCalls.archive_entry_size_is_set(entry) ? gArchiveCalls.archive_entry_size(entry) : -1;
+      m.readable = !gArchiveCalls.archive_entry_is_encrypted(entry) && m.size <= kLargestMember;
       gArchive.members.push_back(m);
     }
     if (!PassOver(pass.a, &unpacked)) {
@@ -375,7 +376,7 @@ bool OpenIssueArchive(int fd, std::string* error) {
   }
   if (why.empty() && entries == 0)
     why = std::string("is neither a folder nor an archive that can be read (") +
-          (ar.archive_error_string(pass.a) ? ar.archive_error_string(pass.a) : "") + ")";
+          (gArchiveCalls.archive_error_string(pass.a) ? gArchiveCalls.archive_error_string(pass.a) : "") + ")";
   if (why.empty() && gArchive.members.empty()) why = "is an archive with no files in it";
   EndPass(&pass);
   if (!why.empty()) {
@@ -412,7 +413,7 @@ int OpenArchiveMember(int slot, const std::string& name) {
   int64_t unpacked = 0;
   archive_entry* entry;
   for (int i = 0;; ++i) {
-    int status = ar.archive_read_next_header(r.a, &entry);
+    int status = gArchiveCalls.archive_read_next_header(r.a, &entry);
     if ((status != ARCHIVE_OK && status != ARCHIVE_WARN) || (i < m->index && !PassBefore(r.a, i, &unpacked))) {
       EndPass(&r);
       return 5;  // damaged or changed since it was listed
@@ -427,7 +428,7 @@ int ReadArchiveMember(int slot, void* buffer, size_t count, size_t* got) {
   Reading& r = gArchive.slots[slot];
   char* p = static_cast<char*>(buffer);
   while (*got < count && !r.failed) {
-    la_ssize_t n = ar.archive_read_data(r.a, p + *got, count - *got);
+    la_ssize_t n = gArchiveCalls.archive_read_data(r.a, p + *got, count - *got);
     if (n == 0) return 0;
     if (n < 0 || r.taken + n > kLargestMember) r.failed = true;
     else r.taken += n, *got += size_t(n);

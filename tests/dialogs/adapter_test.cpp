@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "dialogs/adapter.h"
@@ -62,6 +63,9 @@ struct AdapterCase {
   int16_t bestMode;
   int16_t videoMemory;
 };
+
+// A case prints as its name, so that the test's listing (and ctest's) stays one short line.
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.name; }
 
 const AdapterCase kAdapterCases[] = {
     {"DefaultProfileIsColourVga", ProfileColourVga(), 0x1008, -1, 13, 256},

@@ -2,6 +2,7 @@
 // too small to draw, and a negative attribute that keeps the colours.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct FrameCase {
 };
 
 // clang-format off
+// A case prints as its name, so that the test's listing (and ctest's) stays one short line.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 const FrameCase kFrameCases[] = {
     {"SingleBoxAtTheCorner", 1, 1, 3, 3, 1, 7, 7,
      {"┌─┐",

@@ -119,7 +119,7 @@ int Main(int argc, char** argv) {
     h.snapFolder = options.snapDir;
     h.traceFile = options.trace;
     if (!options.record.empty()) {
-      recorder = EndsWith(options.record, ".gif") ? OpenGifRecorder(options.record, &error)
+      recorder = EndsWith(options.record, ".gif") ? OpenGifRecorder(options.record, options.aspect, &error)
                                                   : OpenCastRecorder(options.record, &error);
       if (!recorder) return Fail(error);
       h.recorder = recorder.get();
@@ -129,7 +129,9 @@ int Main(int argc, char** argv) {
     headless = fe.get();
     frontEnd = std::move(fe);
   } else if (options.mode == Options::Window) {
-    frontEnd = OpenWindowModule(&error);
+    WindowOptions window;
+    window.aspect = options.aspect;
+    frontEnd = OpenWindowModule(window, &error);
   } else {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       return Fail("standard input and output are not a terminal; use --headless or --window");

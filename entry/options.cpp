@@ -12,9 +12,9 @@ namespace {
 
 const char kUsage[] =
     "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast]\n"
-    "       bcnews [ISSUE] --window\n"
+    "       bcnews [ISSUE] --window [--aspect 4:3|square]\n"
     "       bcnews [ISSUE] --headless (--keys SCRIPT | --keys-file FILE) [--snap-dir DIR]\n"
-    "              [--trace FILE] [--record FILE.cast | --record FILE.gif]\n"
+    "              [--trace FILE] [--record FILE.cast | --record FILE.gif [--aspect 4:3|square]]\n"
     "       bcnews [ISSUE] --export-html DIR [--force]\n"
     "       bcnews [ISSUE] --text\n"
     "       bcnews --help | --version\n";
@@ -32,6 +32,8 @@ const char kHelp[] =
     "  --record FILE.cast   record the run for terminal session players\n"
     "Elsewhere, one of:\n"
     "  --window             show the issue in a window\n"
+    "    --aspect SHAPE     the screen's shape: 4:3 as the PC's monitor showed it\n"
+    "                       (the default) or square pixels (also --record FILE.gif's)\n"
     "  --headless           run with no terminal, keys from a script:\n"
     "    --keys SCRIPT      the key script\n"
     "    --keys-file FILE   the key script from a file (after --keys's, if both)\n"
@@ -63,6 +65,7 @@ enum : int {
   kSnapDir,
   kTrace,
   kColours,
+  kAspect,
   kHelpOption = 'h',
   kVersionOption = 'V',
 };
@@ -79,6 +82,7 @@ const option kLongOptions[] = {
     {"trace", required_argument, nullptr, kTrace},
     {"colours", required_argument, nullptr, kColours},
     {"colors", required_argument, nullptr, kColours},
+    {"aspect", required_argument, nullptr, kAspect},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -123,6 +127,7 @@ std::string NeedsOf(int value) {
     case kKeysFile: return "--keys-file needs a file";
     case kSnapDir: return "--snap-dir needs a folder";
     case kTrace: return "--trace needs a file";
+    case kAspect: return "--aspect needs 4:3 or square";
     default: return "--colours needs auto, 16, 256 or truecolour";
   }
 }
@@ -193,6 +198,13 @@ int ParseOptions(int argc, char** argv, Options* o) {
         else return Usage("--colours needs auto, 16, 256 or truecolour, not " + v);
         break;
       }
+      case kAspect: {
+        const std::string v = optarg;
+        if (v != "4:3" && v != "square") return Usage("--aspect needs 4:3 or square, not " + v);
+        o->aspect = v == "square" ? Aspect::Square : Aspect::FourThree;
+        o->haveAspect = true;
+        break;
+      }
       case kHelpOption:
         if (!WriteOut(kUsage, "the help") || !WriteOut(kHelp, "the help")) return 1;
         return 0;
@@ -211,6 +223,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
   if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
     return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
+  if (o->haveAspect && o->mode != Options::Window && o->mode != Options::Headless)
+    return Usage("--aspect goes with --window or --headless");
   if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
   if (!o->record.empty()) {
     bool cast = EndsWith(o->record, ".cast"), gif = EndsWith(o->record, ".gif");

@@ -1,6 +1,6 @@
 // The command line: what a run is asked to do, and its parsing.
 //   bcnews [ISSUE]                       in the terminal (standard input and output)
-//   bcnews [ISSUE] --window              in a window
+//   bcnews [ISSUE] --window [--aspect 4:3|square]   in a window
 //   bcnews [ISSUE] --headless --keys SCRIPT [--keys-file FILE] [--snap-dir DIR] [--trace FILE]
 //   bcnews [ISSUE] --export-html DIR [--force]   the issue as a web archive in DIR
 //   bcnews [ISSUE] --text                        the issue as text on standard output
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontends/terminal/terminal.h"
+#include "render/display.h"
 
 constexpr int kUsageStatus = 2;  // a bad command line, issue or key script
 
@@ -21,6 +22,8 @@ struct Options {
   bool haveIssue = false;
   bool endOfOptions = false;  // after "--" every argument is the issue
   bool haveKeys = false;
+  Aspect aspect = Aspect::FourThree;  // --aspect: the window's and the GIF recording's display
+  bool haveAspect = false;
   bool force = false;  // --export-html may write over the files of its names in a folder that holds files
   TerminalOptions terminal;
 };

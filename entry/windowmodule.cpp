@@ -11,7 +11,7 @@
 // Opens the window through the window module, which only this run loads
 // (with SDL2 and what it pulls in): beside the program in the build tree,
 // else in the module folder of the installation the program stands in.
-std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
+std::unique_ptr<FrontEnd> OpenWindowModule(const WindowOptions& options, std::string* error) {
   const std::string dir = ProgramFolder();
   void* module = nullptr;
   std::string path;
@@ -30,16 +30,16 @@ std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
              BCNEWS_MODULE_FROM_BIN;
     return nullptr;
   }
-  using Open = FrontEnd* (*)(std::string*);
+  using Open = FrontEnd* (*)(const WindowOptions*, std::string*);
   auto open = reinterpret_cast<Open>(dlsym(module, "BcnewsOpenWindow"));
   if (!open) {
     *error = "the window front-end " + path + " has no entry";
     return nullptr;
   }
-  return std::unique_ptr<FrontEnd>(open(error));  // the module stays loaded for the run
+  return std::unique_ptr<FrontEnd>(open(&options, error));  // the module stays loaded for the run
 }
 #else
-std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error) {
+std::unique_ptr<FrontEnd> OpenWindowModule(const WindowOptions&, std::string* error) {
   *error = "this bcnews was built without the window front-end (SDL2's development files were missing)";
   return nullptr;
 }

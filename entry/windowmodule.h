@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "frontends/window/window.h"
 #include "platform/frontend.h"
 
 // Opens the window through the module; null with the reason when it cannot.
-std::unique_ptr<FrontEnd> OpenWindowModule(std::string* error);
+std::unique_ptr<FrontEnd> OpenWindowModule(const WindowOptions& options, std::string* error);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/display.h"
 #include "render/raster.h"
 #include "tables/vga.h"
 #include "render/vgafont.h"
@@ -28,17 +29,6 @@ int64_t Centiseconds(int64_t ns) { return (ns + kCentisecond / 2) / kCentisecond
 
 uint32_t Key(const uint8_t* rgb) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
 
-// The screen as the window draws it at 720x400: the text page, or the
-// graphics screen's 320x200 stretched over the same area, as both filled
-// the monitor.
-bool DrawScreen(Picture* out, std::string* error) {
-  if (!PcGraphicsMode()) return RasterScreen(out, error);
-  Picture native;
-  RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
-  ScaleNearest(native, kRecordingWidth, kRecordingHeight, out);
-  return true;
-}
-
 // The nearest colour of the table (squared distance).
 uint8_t Nearest(const std::vector<Rgb>& table, const uint8_t* rgb) {
   size_t best = 0;
@@ -53,8 +43,10 @@ uint8_t Nearest(const std::vector<Rgb>& table, const uint8_t* rgb) {
 
 class GifRecorder : public FrameRecorder {
  public:
-  bool Open(const std::string& path, std::string* error) {
+  bool Open(const std::string& path, Aspect aspect, std::string* error) {
     path_ = path;
+    aspect_ = aspect;
+    RecordingSize(aspect, &width_, &height_);
     int why = 0;
     if (!file_.Open(path, &why)) {
       *error = "cannot write the recording " + path + ": " + std::strerror(why);
@@ -63,16 +55,17 @@ class GifRecorder : public FrameRecorder {
     global_.assign(kTextColours, kTextColours + 16);
     for (size_t i = 0; i < global_.size(); ++i) globalIndex_[Key(&global_[i].r)] = uint8_t(i);
     global_.push_back(Rgb{0, 0, 0});  // kUnchanged's entry
-    shown_.width = kRecordingWidth;
-    shown_.height = kRecordingHeight;
-    shown_.rgb.assign(size_t(kRecordingWidth) * kRecordingHeight * 3, 0);
-    out_ = GifAnimationStart(kRecordingWidth, kRecordingHeight, global_);
+    shown_.width = width_;
+    shown_.height = height_;
+    shown_.rgb.assign(size_t(width_) * size_t(height_) * 3, 0);
+    out_ = GifAnimationStart(width_, height_, global_);
     return true;
   }
   void Frame(int64_t time) override {
     Picture picture;
-    if (!DrawScreen(&picture, &error_)) return;
-    if (have_ && picture.rgb == pending_.rgb) return;  // the same screen again: the frame goes on
+    if (!RasterScreen(&picture, &error_)) return;
+    if (have_ && picture.width == pending_.width && picture.rgb == pending_.rgb)
+      return;  // the same screen again: the frame goes on
     if (have_) {
       int64_t delay = Centiseconds(time) - Centiseconds(start_);
       if (delay >= kShortestFrame) {
@@ -107,15 +100,18 @@ class GifRecorder : public FrameRecorder {
     out_.clear();
   }
 
-  // Adds the picture as a frame of delay hundredths over what is shown; an
-  // unchanged picture lengthens the last frame instead.
-  void Store(const Picture& picture, int64_t delay) {
-    int left = kRecordingWidth, top = kRecordingHeight, right = -1, bottom = -1;
-    for (int y = 0; y < kRecordingHeight; ++y) {
-      const uint8_t* a = &picture.rgb[size_t(y) * kRecordingWidth * 3];
-      const uint8_t* b = &shown_.rgb[size_t(y) * kRecordingWidth * 3];
-      if (std::memcmp(a, b, size_t(kRecordingWidth) * 3) == 0) continue;
-      int x0 = 0, x1 = kRecordingWidth - 1;
+  // Adds the raster, as the display of the frame's size shows it, as a frame
+  // of delay hundredths over what is shown; an unchanged picture lengthens
+  // the last frame instead.
+  void Store(const Picture& raster, int64_t delay) {
+    Picture picture;
+    DrawDisplay(raster, aspect_, width_, height_, &picture);
+    int left = width_, top = height_, right = -1, bottom = -1;
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* a = &picture.rgb[size_t(y) * width_ * 3];
+      const uint8_t* b = &shown_.rgb[size_t(y) * width_ * 3];
+      if (std::memcmp(a, b, size_t(width_) * 3) == 0) continue;
+      int x0 = 0, x1 = width_ - 1;
       while (std::memcmp(a + x0 * 3, b + x0 * 3, 3) == 0) ++x0;
       while (std::memcmp(a + x1 * 3, b + x1 * 3, 3) == 0) --x1;
       left = std::min(left, x0), right = std::max(right, x1);
@@ -128,7 +124,7 @@ class GifRecorder : public FrameRecorder {
     }
     // The first frame covers the whole screen: players show what no frame
     // has drawn as their own background, not black.
-    if (first) left = top = 0, right = kRecordingWidth - 1, bottom = kRecordingHeight - 1;
+    if (first) left = top = 0, right = width_ - 1, bottom = height_ - 1;
     GifFrame frame;
     frame.left = uint16_t(left), frame.top = uint16_t(top);
     frame.width = uint16_t(right - left + 1), frame.height = uint16_t(bottom - top + 1);
@@ -156,16 +152,15 @@ class GifRecorder : public FrameRecorder {
     bool global = true;
     for (int y = 0; global && y < height; ++y)
       for (int x = 0; global && x < width; ++x)
-        global = globalIndex_.count(Key(&picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3])) != 0;
+        global = globalIndex_.count(Key(&picture.rgb[(size_t(top + y) * width_ + left + x) * 3])) != 0;
     if (global && keepBeneath) frame->transparent = kUnchanged;
     std::unordered_map<uint32_t, uint8_t> local;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const uint8_t* rgb = &picture.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3];
+        const uint8_t* rgb = &picture.rgb[(size_t(top + y) * width_ + left + x) * 3];
         uint8_t& index = frame->pixels[size_t(y) * width + x];
         if (global) {
-          bool same = keepBeneath &&
-                      std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * kRecordingWidth + left + x) * 3], 3) == 0;
+          bool same = keepBeneath && std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * width_ + left + x) * 3], 3) == 0;
           index = same ? kUnchanged : globalIndex_[Key(rgb)];
           continue;
         }
@@ -184,13 +179,15 @@ class GifRecorder : public FrameRecorder {
   }
 
   std::string path_;
+  Aspect aspect_ = Aspect::FourThree;                  // the display's shape
+  int width_ = 0, height_ = 0;                         // the frame's size (RecordingSize)
   OutFile file_;                                       // open from Open to Finish, given up if never finished
   std::vector<Rgb> global_;                            // the global colour table: the sixteen text colours
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // 0xRRGGBB -> its index in global_
   std::string out_;                                    // the bytes not yet written: the last frame's, or the start
   size_t lastDelayAt_ = std::string::npos;  // where the last frame's delay stands in out_; npos before the first
   Picture shown_;                           // what the frames stored so far show; black before the first
-  Picture pending_;                         // the latest screen, not yet stored: it lasts until the next
+  Picture pending_;                         // the latest screen's raster, not yet stored: it lasts until the next
   int64_t start_ = 0;                       // when pending_ began to show, recording nanoseconds
   bool have_ = false;                       // pending_ holds a screen
   std::string error_;                       // why a screen could not be drawn or written, kept for Finish
@@ -198,13 +195,18 @@ class GifRecorder : public FrameRecorder {
 
 }  // namespace
 
-std::unique_ptr<FrameRecorder> OpenGifRecorder(const std::string& path, std::string* error) {
+void RecordingSize(Aspect aspect, int* width, int* height) {
+  *width = aspect == Aspect::FourThree ? kRecording43Width : kTextWidth;
+  *height = aspect == Aspect::FourThree ? kRecording43Height : kTextHeight;
+}
+
+std::unique_ptr<FrameRecorder> OpenGifRecorder(const std::string& path, Aspect aspect, std::string* error) {
   std::string why;
   if (!InstalledVgaFont(&why)) {
     *error = "cannot record " + path + ": " + why;
     return nullptr;
   }
   auto recorder = std::make_unique<GifRecorder>();
-  if (!recorder->Open(path, error)) return nullptr;
+  if (!recorder->Open(path, aspect, error)) return nullptr;
   return recorder;
 }

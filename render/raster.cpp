@@ -64,11 +64,25 @@ void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bo
 }
 
 void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out) {
-  Resize(out, kGraphicsWidth, kGraphicsHeight);
+  Resize(out, kPictureWidth, kPictureHeight);
+  RasterGraphicsRows(pixels, palette6, 0, kGraphicsHeight - 1, out);
+}
+
+void RasterGraphicsRows(const uint8_t* pixels, const uint8_t* palette6, int firstRow, int lastRow, Picture* out) {
+  if (out->width != kPictureWidth || out->height != kPictureHeight) Resize(out, kPictureWidth, kPictureHeight);
   Rgb colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = Rgb{Widen6(palette6[i * 3]), Widen6(palette6[i * 3 + 1]), Widen6(palette6[i * 3 + 2])};
-  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) Put(&out->rgb[size_t(i) * 3], colours[pixels[i]]);
+  const size_t stride = size_t(kPictureWidth) * 3;
+  for (int y = std::max(firstRow, 0); y <= std::min(lastRow, kGraphicsHeight - 1); ++y) {
+    uint8_t* line = out->rgb.data() + size_t(2 * y) * stride;
+    for (int x = 0; x < kGraphicsWidth; ++x) {
+      const Rgb& c = colours[pixels[y * kGraphicsWidth + x]];
+      Put(line + x * 6, c);
+      Put(line + x * 6 + 3, c);
+    }
+    std::memcpy(line + stride, line, stride);  // each row shown twice
+  }
 }
 
 void ScaleNearest(const Picture& in, int width, int height, Picture* out) {
@@ -96,14 +110,26 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
     const uint8_t* memory = PcGraphicsMemory();
     const uint8_t* palette = PcPalette();
     size_t count = size_t(kGraphicsWidth) * kGraphicsHeight;
-    if (!changed && std::equal(memory, memory + count, last->pixels.begin()) &&
-        std::equal(palette, palette + kPaletteBytes, last->palette.begin()))
-      return false;
+    int first = 0, lastRow = kGraphicsHeight - 1;
+    bool whole = changed || last->pixels.size() != count ||
+                 !std::equal(palette, palette + kPaletteBytes, last->palette.begin()) || out->width != kPictureWidth ||
+                 out->height != kPictureHeight;
+    if (!whole) {
+      const uint8_t* was = last->pixels.data();
+      while (first < kGraphicsHeight &&
+             std::memcmp(memory + first * kGraphicsWidth, was + first * kGraphicsWidth, kGraphicsWidth) == 0)
+        ++first;
+      if (first == kGraphicsHeight) return false;
+      while (std::memcmp(memory + lastRow * kGraphicsWidth, was + lastRow * kGraphicsWidth, kGraphicsWidth) == 0)
+        --lastRow;
+    }
     last->pixels.assign(memory, memory + count);
     last->palette.assign(palette, palette + kPaletteBytes);
-    RasterGraphics(last->pixels.data(), last->palette.data(), out);
-    last->firstRow = 0;
-    last->lastRow = kGraphicsHeight - 1;
+    RasterGraphicsRows(last->pixels.data(), last->palette.data(), first, lastRow, out);
+    last->firstRow = first;
+    last->lastRow = lastRow;
+    last->firstLine = 2 * first;
+    last->lastLine = 2 * lastRow + 1;
     return true;
   }
   uint8_t cells[kTextCells * 2];
@@ -123,15 +149,15 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
   last->blinkVisible = blinkVisible;
   last->firstRow = first;
   last->lastRow = lastRow;
+  last->firstLine = first * kCellHeight;
+  last->lastLine = (lastRow + 1) * kCellHeight - 1;
   RasterTextRows(cells, font, blinkVisible, first, lastRow, out);
   return true;
 }
 
 bool RasterScreen(Picture* out, std::string* error) {
   if (PcGraphicsMode()) {
-    Picture native;
-    RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
-    ScaleNearest(native, kAspectWidth, kAspectHeight, out);
+    RasterGraphics(PcGraphicsMemory(), PcPalette(), out);
     return true;
   }
   const VgaFont* font = InstalledVgaFont(error);

@@ -1,7 +1,8 @@
-// Pictures of the emulated screen, pixel for pixel as the VGA drew them: the
-// text page as 720x400 pixels of 9x16 cells, the 320x200 graphics screen
-// through its palette. The window shows these pictures, and snapshots save
-// them as PNG files.
+// Pictures of the emulated screen, the rasters, pixel for pixel as the VGA
+// drew them on its 400 lines: the text page as 720x400 pixels of 9x16 cells,
+// the 320x200 graphics screen through its palette as 640x400, each of its
+// pixels 2x2. Snapshots save these pictures as PNG files; the front-ends and
+// the recordings show them on a display of 4:3 (render/display.h).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,11 @@ constexpr int kCellWidth = kGlyphWidth;                // pixels: 9, the ninth c
 constexpr int kCellHeight = 16;                        // pixels: the glyph's rows
 constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
-// The graphics screen as a 4:3 monitor shows it, at twice its columns: each
-// of the 200 rows is 2.4 pixels high (rows shown twice or three times).
+constexpr int kPictureWidth = 2 * kGraphicsWidth;      // 640: the graphics screen's raster
+constexpr int kPictureHeight = 2 * kGraphicsHeight;    // 400
+// The graphics screen stretched to 4:3 by nearest pixels, as the web page
+// still shows it (each of the 200 rows 2.4 pixels high), and the size of the
+// title picture in the web archive.
 constexpr int kAspectWidth = 2 * kGraphicsWidth;  // 640
 constexpr int kAspectHeight = 480;
 
@@ -46,8 +50,11 @@ void RasterText(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool b
 void RasterTextRows(const uint8_t cells[kTextCells * 2], const VgaFont& font, bool blinkVisible, int firstRow,
                     int lastRow, Picture* out);
 // The graphics screen, one byte per pixel, through the 256-entry palette of
-// 6-bit components, as kGraphicsWidth x kGraphicsHeight pixels.
+// 6-bit components, as kPictureWidth x kPictureHeight pixels (each 2x2).
 void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out);
+// The same for the graphics rows firstRow to lastRow (0..199) alone, into a
+// picture of the raster's size (made so if it is not); the rest of it stays.
+void RasterGraphicsRows(const uint8_t* pixels, const uint8_t* palette6, int firstRow, int lastRow, Picture* out);
 // Nearest-neighbour scaling to width x height: each pixel takes the source
 // pixel under its centre.
 void ScaleNearest(const Picture& in, int width, int height, Picture* out);
@@ -62,19 +69,20 @@ struct ShownFrame {
   bool blinkVisible = true;            // the blink phase it was drawn in
   std::vector<uint8_t> pixels;         // its graphics memory (kGraphicsWidth x kGraphicsHeight)
   std::vector<uint8_t> palette;        // its palette (kPaletteBytes)
-  int firstRow = 0, lastRow = 0;       // the text rows (0..24) last rastered; all for graphics
+  int firstRow = 0, lastRow = 0;       // the text rows (0..24) or graphics rows (0..199) last rastered
+  int firstLine = 0, lastLine = 0;     // the same as the raster's lines (0..399)
 };
 // Rasters the PC's screen now into out (the text page with RasterText in the
 // given blink phase, or the graphics screen with RasterGraphics) when it
 // differs from the last frame, another screen is shown, or the blink phase of
 // a blinking page turned; then the frame becomes the last. False, with out
-// untouched, when nothing changed. When out holds the last text page's
-// picture already, only the rows from the first that changed to the last
-// that did are rastered again (firstRow, lastRow).
+// untouched, when nothing changed. When out holds the last screen's picture
+// already, only the rows from the first that changed to the last that did
+// are rastered again (firstRow, lastRow; firstLine, lastLine).
 bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out);
 
-// The screen that the PC shows now, as the window shows it: the text page at
-// 720x400 (blink in its visible phase) with the installed font, or the
-// graphics screen at 640x480. False, with the reason, for the text page when
-// no font is installed.
+// The raster of the screen that the PC shows now: the text page at 720x400
+// (blink in its visible phase) with the installed font, or the graphics
+// screen at 640x400. False, with the reason, for the text page when no font
+// is installed.
 bool RasterScreen(Picture* out, std::string* error);

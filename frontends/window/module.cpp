@@ -4,4 +4,6 @@
 
 #include "frontends/window/window.h"
 
-extern "C" FrontEnd* BcnewsOpenWindow(std::string* error) { return CreateWindowFrontEnd(error).release(); }
+extern "C" FrontEnd* BcnewsOpenWindow(const WindowOptions* options, std::string* error) {
+  return CreateWindowFrontEnd(*options, error).release();
+}

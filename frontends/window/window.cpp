@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/pc.h"
@@ -17,6 +18,11 @@ namespace {
 constexpr char kTitle[] = "BrightcodeNews";
 constexpr int kCloseStatus = 0;                                   // exit status when the window is closed
 constexpr int64_t kPreciseTail = 2 * kNanosecondsPerMillisecond;  // the end of a wait is slept on the clock itself
+// The window's smallest size: half the display's usual 1x.
+constexpr int kSmallestWindowWidth = kTextWidth / 2;           // 360
+constexpr int kSmallestWindowHeight43 = kDisplay43Height / 2;  // 270
+constexpr int kSmallestWindowHeight = kTextHeight / 2;         // 200 with square pixels
+constexpr int kFrameAllowance = 40;  // pixels of the usable area kept for the window manager's frame
 
 // SDL falls back to drivers that show nothing when there is no display; they
 // serve only when asked for by name (as the tests do).
@@ -27,9 +33,38 @@ bool ShowsOnADisplay() {
   return !invisible || std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// The window's first size: the largest of the display's usual sizes that
+// fits the screen's usable area with room for the window's frame, else the
+// display fitted to that area.
+void DefaultWindowSize(Aspect aspect, int* width, int* height) {
+  struct Size {
+    int width, height;
+  };
+  static const Size k43[] = {
+      {2 * kDisplay43Width, 2 * kDisplay43Height}, {960, 720}, {kDisplay43Width, kDisplay43Height}};
+  static const Size kSquare[] = {{2 * kTextWidth, 2 * kTextHeight}, {kTextWidth, kTextHeight}};
+  const Size* sizes = aspect == Aspect::FourThree ? k43 : kSquare;
+  size_t count = aspect == Aspect::FourThree ? std::size(k43) : std::size(kSquare);
+  *width = sizes[count - 1].width;
+  *height = sizes[count - 1].height;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  int roomW = usable.w - kFrameAllowance, roomH = usable.h - 2 * kFrameAllowance;
+  for (size_t i = 0; i < count; ++i) {
+    if (sizes[i].width <= roomW && sizes[i].height <= roomH) {
+      *width = sizes[i].width;
+      *height = sizes[i].height;
+      return;
+    }
+  }
+  DisplayArea fitted = PlaceDisplay(kTextWidth, kTextHeight, aspect, std::max(roomW, 1), std::max(roomH, 1));
+  *width = std::max(fitted.width, kSmallestWindowWidth);
+  *height = std::max(fitted.height, aspect == Aspect::FourThree ? kSmallestWindowHeight43 : kSmallestWindowHeight);
+}
+
 class WindowFrontEnd : public FrontEnd {
  public:
-  explicit WindowFrontEnd(const VgaFont& font) : font_(font) {}
+  WindowFrontEnd(const VgaFont& font, const WindowOptions& options) : font_(font), options_(options) {}
   ~WindowFrontEnd() override { Close(); }
 
   bool Open(std::string* error);
@@ -42,7 +77,7 @@ class WindowFrontEnd : public FrontEnd {
   bool ReadPixels(Picture* out);
 
  private:
-  bool CreateTextures();
+  void Upload(int firstRow, int lastRow);
   void Draw();
   void WaitUntil(int64_t deadline, bool forInput);
   bool HandleEvent(const SDL_Event& event);
@@ -50,15 +85,20 @@ class WindowFrontEnd : public FrontEnd {
   void ToggleFullScreen();
 
   const VgaFont& font_;
+  WindowOptions options_;
   bool sdlStarted_ = false;  // SDL's video is initialised
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* textTexture_ = nullptr;      // kTextWidth x kTextHeight, RGB
-  SDL_Texture* graphicsTexture_ = nullptr;  // kGraphicsWidth x kGraphicsHeight, RGB
-  int64_t blinkEpoch_ = 0;                  // clock time at which the first blink phase began
+  SDL_Texture* texture_ = nullptr;  // the display area's pixels, as large as area_
+  int64_t blinkEpoch_ = 0;          // clock time at which the first blink phase began
 
-  ShownFrame frame_;      // the last frame uploaded
+  ShownFrame frame_;      // the last frame rastered
+  Picture raster_;        // its raster
+  DisplayArea area_;      // where it is shown in the window's drawing area
+  SharpScale scale_;      // from the raster to the area
+  Picture scaled_;        // the raster scaled into the area
   bool redraw_ = true;    // the window needs drawing again (exposed, resized)
+  bool shown_ = false;    // the window is on the screen (it shows once its first frame is drawn)
   bool altHeld_ = false;  // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
 };
 
@@ -80,45 +120,32 @@ bool WindowFrontEnd::Open(std::string* error) {
     Close();
     return false;
   }
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kTextWidth && usable.h >= 2 * kTextHeight + 80)
-    scale = 2;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kTextWidth,
-                             scale * kTextHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int width = 0, height = 0;
+  DefaultWindowSize(options_.aspect, &width, &height);
+  // Hidden until its first frame is drawn: the window appears once, with the screen in it.
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_) {
-    SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (!window_ || !renderer_ || !CreateTextures()) {
+  if (!window_ || !renderer_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     Close();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth,
+                           options_.aspect == Aspect::FourThree ? kSmallestWindowHeight43 : kSmallestWindowHeight);
   SDL_StopTextInput();  // keys come from the key events alone
   blinkEpoch_ = Now();
-  Draw();
   return true;
 }
 
-bool WindowFrontEnd::CreateTextures() {
-  if (textTexture_) SDL_DestroyTexture(textTexture_);
-  if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
-  textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kTextWidth,
-                                   kTextHeight);
-  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kGraphicsWidth,
-                                       kGraphicsHeight);
-  frame_.shown = false;
-  return textTexture_ && graphicsTexture_;
-}
-
 void WindowFrontEnd::Close() {
-  if (textTexture_) SDL_DestroyTexture(textTexture_);
-  if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+  if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  textTexture_ = graphicsTexture_ = nullptr;
+  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   if (sdlStarted_) {
@@ -128,29 +155,60 @@ void WindowFrontEnd::Close() {
   sdlStarted_ = false;
 }
 
-// Uploads the screen when it differs from the last frame (or the blink phase
-// of a blinking page turned), and draws the window when anything changed.
+// Rasters the screen when it differs from the last frame (or the blink phase
+// of a blinking page turned), scales the raster's changed lines into the
+// display area and uploads those rows alone; draws the window only when
+// anything changed. The first frame drawn shows the window.
 void WindowFrontEnd::Present() {
   if (!renderer_) return;
-  Picture picture;
-  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleNow(blinkEpoch_, Now()), &picture);
-  if (changed) {
-    SDL_Texture* texture = frame_.graphics ? graphicsTexture_ : textTexture_;
-    SDL_UpdateTexture(texture, nullptr, picture.rgb.data(), picture.width * 3);
+  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleNow(blinkEpoch_, Now()), &raster_);
+  if (!changed && !redraw_) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  DisplayArea area = PlaceDisplay(raster_.width, raster_.height, options_.aspect, w, h);
+  bool reshaped = !texture_ || area.width != area_.width || area.height != area_.height ||
+                  raster_.width != scale_.inWidth || raster_.height != scale_.inHeight;
+  area_ = area;
+  if (reshaped && area.width > 0) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.width,
+                                 area.height);
+    PrepareSharpScale(raster_.width, raster_.height, area.width, area.height, &scale_);
   }
-  if (changed || redraw_) Draw();
+  if (texture_ && (reshaped || changed)) {
+    int first = 0, last = -1;
+    ScaleSharpRows(scale_, raster_, reshaped ? 0 : frame_.firstLine, reshaped ? raster_.height - 1 : frame_.lastLine,
+                   &scaled_, &first, &last);
+    Upload(first, last);
+  }
+  Draw();
+  if (!shown_) {
+    SDL_ShowWindow(window_);
+    shown_ = true;
+  }
+}
+
+// Puts the scaled rows firstRow to lastRow into the texture, as the texture's pixels.
+void WindowFrontEnd::Upload(int firstRow, int lastRow) {
+  if (firstRow > lastRow) return;
+  SDL_Rect rows{0, firstRow, area_.width, lastRow - firstRow + 1};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
+  for (int y = firstRow; y <= lastRow; ++y) {
+    const uint8_t* from = &scaled_.rgb[size_t(y) * size_t(area_.width) * 3];
+    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y - firstRow) * size_t(pitch));
+    for (int x = 0; x < area_.width; ++x, from += 3) to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+  }
+  SDL_UnlockTexture(texture_);
 }
 
 void WindowFrontEnd::Draw() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (frame_.shown) {
-    // Both screens filled the monitor: the picture covers the text page's area.
-    ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, w, h);
-    SDL_Rect to{r.x, r.y, r.width, r.height};
-    SDL_RenderCopy(renderer_, frame_.graphics ? graphicsTexture_ : textTexture_, nullptr, &to);
+  if (texture_ && area_.width > 0) {
+    SDL_Rect to{area_.x, area_.y, area_.width, area_.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;
@@ -196,14 +254,12 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) PcEnd(kCloseStatus);
       redraw_ = true;
       return false;
-    case SDL_RENDER_DEVICE_RESET:
-      CreateTextures();
+    case SDL_RENDER_DEVICE_RESET:  // the texture is gone: made and filled again
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
       redraw_ = true;
       return false;
-    case SDL_RENDER_TARGETS_RESET:
-      frame_.shown = false;
-      redraw_ = true;
-      return false;
+    case SDL_RENDER_TARGETS_RESET: redraw_ = true; return false;
     case SDL_KEYDOWN: {
       auto scancode = event.key.keysym.scancode;
       auto modifiers = event.key.keysym.mod;
@@ -257,33 +313,14 @@ bool WindowFrontEnd::ReadPixels(Picture* out) {
 
 }  // namespace
 
-ViewRect PlaceView(int viewWidth, int viewHeight, int areaWidth, int areaHeight) {
-  ViewRect r;
-  if (viewWidth <= 0 || viewHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return r;
-  int scale = std::min(areaWidth / viewWidth, areaHeight / viewHeight);
-  if (scale >= 1) {
-    r.width = viewWidth * scale;
-    r.height = viewHeight * scale;
-  } else if (int64_t(areaWidth) * viewHeight <= int64_t(areaHeight) * viewWidth) {
-    r.width = areaWidth;
-    r.height = std::max(1, int(int64_t(areaWidth) * viewHeight / viewWidth));
-  } else {
-    r.height = areaHeight;
-    r.width = std::max(1, int(int64_t(areaHeight) * viewWidth / viewHeight));
-  }
-  r.x = (areaWidth - r.width) / 2;
-  r.y = (areaHeight - r.height) / 2;
-  return r;
-}
-
-std::unique_ptr<FrontEnd> CreateWindowFrontEnd(std::string* error) {
+std::unique_ptr<FrontEnd> CreateWindowFrontEnd(const WindowOptions& options, std::string* error) {
   std::string why;
   const VgaFont* font = InstalledVgaFont(&why);
   if (!font) {
     *error = "the window cannot start: " + why;
     return nullptr;
   }
-  auto frontEnd = std::make_unique<WindowFrontEnd>(*font);
+  auto frontEnd = std::make_unique<WindowFrontEnd>(*font, options);
   if (!frontEnd->Open(error)) return nullptr;
   return frontEnd;
 }

@@ -1,8 +1,9 @@
 // The window front-end: the emulated PC in an SDL2 window, as the VGA showed it.
 //
 // The screen is drawn by the rasteriser (text 720x400 in 9x16 cells, the
-// graphics screen's 320x200 stretched over the same area, as both filled the
-// monitor), scaled by whole numbers to fit the window, black around it.
+// graphics screen as 640x400) and shown in the display area of the window's
+// size (render/display.h: the largest 4:3 area that fits, or with --aspect
+// square the raster's own shape), scaled sharply, black around it.
 // Alt+Enter switches full screen on and off; its Alt press never reaches the
 // PC (an Alt press is held back until the next key or Alt's release). Closing the window
 // ends the program with status 0, as leaving the menu does; a signal takes
@@ -13,25 +14,15 @@
 #include <string>
 
 #include "platform/frontend.h"
+#include "render/display.h"
 #include "render/raster.h"
 
-// Opens the window; nullptr with a reason if it cannot.
-std::unique_ptr<FrontEnd> CreateWindowFrontEnd(std::string* error);
-
-// A rectangle of the window's drawing area, in its pixels.
-struct ViewRect {
-  int x = 0, y = 0;           // top left
-  int width = 0, height = 0;  // size
+struct WindowOptions {
+  Aspect aspect = Aspect::FourThree;  // the display's shape
 };
 
-// The area in which both screens are shown: the text page's pixels, square.
-constexpr int kTextViewWidth = kTextWidth, kTextViewHeight = kTextHeight;  // 720x400
-constexpr int kSmallestWindowWidth = 360, kSmallestWindowHeight = 200;     // half of it
-
-// Where a screen of that shape goes in a drawing area of areaWidth x
-// areaHeight: scaled by the largest whole number that fits and centred; in an
-// area too small for it even once, as large as fits with its shape kept.
-ViewRect PlaceView(int viewWidth, int viewHeight, int areaWidth, int areaHeight);
+// Opens the window; nullptr with a reason if it cannot.
+std::unique_ptr<FrontEnd> CreateWindowFrontEnd(const WindowOptions& options, std::string* error);
 
 // What the window's drawing area shows now (for tests); false if frontEnd is
 // not a window.

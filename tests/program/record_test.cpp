@@ -75,10 +75,26 @@ std::string Pillow() {
 // The windows page's second window over the first, where the script runs out.
 const char kToWindows[] = "x Down Down Down Down Down Down Down Down Down Down Down Enter a";
 
+TEST(RecordGif, TheFrameIsTheFourToThreeDisplayAt960x720) {
+  TempFolder folder;
+  CopySampleIssue(folder);
+  RunResult run = RunHeadless(folder, "x Down Enter", {"--record", "run.gif"});
+  if (run.status == 2 && run.err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << run.err;
+  ASSERT_EQ(run.status, 3) << run.err;
+  GifFrames gif = WalkGif(folder.Read("run.gif"));
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 960);
+  EXPECT_EQ(gif.height, 720);
+  ASSERT_FALSE(gif.areas.empty());
+  EXPECT_EQ(gif.areas[0], 960 * 720);
+}
+
+// With square pixels the frame is the text page's raster itself, so that the
+// last frame is the exit snapshot's picture pixel for pixel.
 TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
   TempFolder folder;
   CopySampleIssue(folder);
-  RunResult run = RunHeadless(folder, kToWindows, {"--record", "run.gif"});
+  RunResult run = RunHeadless(folder, kToWindows, {"--aspect", "square", "--record", "run.gif"});
   if (run.status == 2 && run.err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << run.err;
   ASSERT_EQ(run.status, 3) << run.err;
   GifFrames gif = WalkGif(folder.Read("run.gif"));
@@ -104,7 +120,7 @@ TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
 
   // The same run's terminal recording: its last event is the end of the run,
   // to which the GIF's delays add up.
-  RunResult cast = RunHeadless(folder, kToWindows, {"--record", "run.cast"});
+  RunResult cast = RunHeadless(folder, kToWindows, {"--aspect", "square", "--record", "run.cast"});
   ASSERT_EQ(cast.status, 3) << cast.err;
   std::string castText = folder.Read("run.cast");
   size_t last = castText.rfind("\n[", castText.size() - 2);

@@ -107,7 +107,7 @@ TEST(PngSnapshot, TheMenuIsSavedAsTheNineDotFontDrawsIt) {
 }
 #endif
 
-TEST(PngSnapshot, TheGraphicsScreenIsSavedAtFourToThree) {
+TEST(PngSnapshot, TheGraphicsScreenIsSavedAsItsRaster) {
   StartPc();
   Registers r;
   r.ax = 0x0013;
@@ -120,12 +120,11 @@ TEST(PngSnapshot, TheGraphicsScreenIsSavedAtFourToThree) {
   std::string error;
   ASSERT_TRUE(WriteSnapshot(folder.path(), "title", &error)) << error;
   EXPECT_TRUE(folder.Exists("title.pgm"));
-  Picture native, expected;
-  RasterGraphics(PcGraphicsMemory(), PcPalette(), &native);
-  ScaleNearest(native, kAspectWidth, kAspectHeight, &expected);
+  Picture expected;
+  RasterGraphics(PcGraphicsMemory(), PcPalette(), &expected);
   Picture got = ReadPng(folder.path() + "/title.png");
   EXPECT_EQ(got.width, 640);
-  EXPECT_EQ(got.height, 480);
+  EXPECT_EQ(got.height, 400);
   EXPECT_TRUE(SamePicture(got, expected));
 }
 
@@ -141,8 +140,8 @@ TEST(PngSnapshot, TheProgramWritesAPictureBesideEachSnapshot) {
       EXPECT_EQ(got.width, kTextWidth) << name;
       EXPECT_EQ(got.height, kTextHeight) << name;
     } else {
-      EXPECT_EQ(got.width, kAspectWidth) << name;
-      EXPECT_EQ(got.height, kAspectHeight) << name;
+      EXPECT_EQ(got.width, kPictureWidth) << name;
+      EXPECT_EQ(got.height, kPictureHeight) << name;
     }
   }
 }

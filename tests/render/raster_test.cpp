@@ -1,10 +1,11 @@
 // The rasteriser: cells of 9x16 pixels, the glyph's nine columns, the
 // sixteen text colours, attribute blink in both phases, and the graphics
-// screen through its palette, also at 4:3.
+// screen through its palette, each pixel 2x2.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "platform/pc.h"
 #include "render/raster.h"
 #include "tables/vga.h"
 
@@ -118,7 +119,7 @@ TEST(RasterText, TheBlinkTurnsEverySixteenFramesOfTheRefresh) {
   EXPECT_TRUE(BlinkVisibleAt(2 * kBlinkPhase));
 }
 
-TEST(RasterGraphics, PixelsTakeTheirPaletteEntryWidenedFromSixBits) {
+TEST(RasterGraphics, EachPixelIsTwoByTwoInItsPaletteEntryWidenedFromSixBits) {
   std::vector<uint8_t> pixels(kGraphicsWidth * kGraphicsHeight, 0);
   uint8_t palette[768] = {};
   palette[5 * 3] = 63, palette[5 * 3 + 1] = 0, palette[5 * 3 + 2] = 32;
@@ -127,37 +128,45 @@ TEST(RasterGraphics, PixelsTakeTheirPaletteEntryWidenedFromSixBits) {
   pixels[1] = 255;
   Picture p;
   RasterGraphics(pixels.data(), palette, &p);
-  ASSERT_EQ(p.width, 320);
-  ASSERT_EQ(p.height, 200);
-  EXPECT_EQ(At(p, 319, 199), (Pixel{255, 0, 130}));
-  EXPECT_EQ(At(p, 1, 0), (Pixel{4, 85, 170}));
-  EXPECT_EQ(At(p, 0, 0), (Pixel{0, 0, 0}));
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 400);
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      EXPECT_EQ(At(p, 638 + dx, 398 + dy), (Pixel{255, 0, 130}));
+      EXPECT_EQ(At(p, 2 + dx, dy), (Pixel{4, 85, 170}));
+      EXPECT_EQ(At(p, dx, dy), (Pixel{0, 0, 0}));
+    }
+  EXPECT_EQ(At(p, 4, 0), (Pixel{0, 0, 0}));
+  EXPECT_EQ(At(p, 2, 2), (Pixel{0, 0, 0}));
 }
 
-TEST(RasterGraphics, AtFourToThreeColumnsDoubleAndRowsShowTwiceOrThrice) {
-  // Each row and column of its own colour, so the copies can be counted.
-  Picture native;
-  native.width = 320, native.height = 200;
-  native.rgb.resize(320 * 200 * 3);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      uint8_t* v = &native.rgb[(y * 320 + x) * 3];
-      v[0] = uint8_t(y), v[1] = uint8_t(x), v[2] = uint8_t(x >> 8);
-    }
-  Picture wide;
-  ScaleNearest(native, kAspectWidth, kAspectHeight, &wide);
-  ASSERT_EQ(wide.width, 640);
-  ASSERT_EQ(wide.height, 480);
-  int copies[200] = {};
-  int last = -1;
-  for (int y = 0; y < 480; ++y) {
-    int row = At(wide, 0, y).r;
-    EXPECT_GE(row, last);  // rows keep their order
-    last = row;
-    ++copies[row];
-  }
-  for (int row = 0; row < 200; ++row) EXPECT_TRUE(copies[row] == 2 || copies[row] == 3) << row;
-  for (int x = 0; x < 640; ++x) EXPECT_EQ(At(wide, x, 100).g + 256 * At(wide, x, 100).b, x / 2);
+TEST(RasterChangedScreen, OnlyTheGraphicsRowsThatChangedAreRasteredAgain) {
+  PcReset();
+  Registers r;
+  r.ax = 0x0013;
+  PcVideoService(r);
+  VgaFont font{};
+  ShownFrame last;
+  Picture picture;
+  ASSERT_TRUE(RasterChangedScreen(&last, font, true, &picture));
+  EXPECT_EQ(last.firstLine, 0);
+  EXPECT_EQ(last.lastLine, 399);
+  EXPECT_FALSE(RasterChangedScreen(&last, font, true, &picture));
+  PcGraphicsMemory()[10 * kGraphicsWidth + 3] = 15;
+  PcGraphicsMemory()[12 * kGraphicsWidth + 300] = 15;
+  ASSERT_TRUE(RasterChangedScreen(&last, font, true, &picture));
+  EXPECT_EQ(last.firstRow, 10);
+  EXPECT_EQ(last.lastRow, 12);
+  EXPECT_EQ(last.firstLine, 20);
+  EXPECT_EQ(last.lastLine, 25);
+  Picture whole;
+  RasterGraphics(PcGraphicsMemory(), PcPalette(), &whole);
+  EXPECT_EQ(picture.rgb, whole.rgb);
+  uint8_t grey[3] = {30, 30, 30};  // a palette change redraws every row
+  PcSetDacBlock(0, 1, grey);
+  ASSERT_TRUE(RasterChangedScreen(&last, font, true, &picture));
+  EXPECT_EQ(last.firstLine, 0);
+  EXPECT_EQ(last.lastLine, 399);
 }
 
 }  // namespace

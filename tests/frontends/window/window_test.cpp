@@ -11,34 +11,11 @@
 #include <set>
 
 #include "platform/pc.h"
+#include "render/display.h"
 #include "render/raster.h"
 #include "frontends/window/window.h"
 
 namespace {
-
-TEST(PlaceView, ScreensScaleByWholeNumbersCentredInTheWindow) {
-  struct Case {
-    int viewW, viewH, areaW, areaH;
-    ViewRect want;
-  } cases[] = {
-      {720, 400, 720, 400, {0, 0, 720, 400}},
-      {720, 400, 1440, 800, {0, 0, 1440, 800}},
-      {720, 400, 1600, 900, {80, 50, 1440, 800}},
-      {720, 400, 1000, 1000, {140, 300, 720, 400}},
-      {320, 240, 1440, 800, {240, 40, 960, 720}},  // graphics at 4:3, three times
-      {320, 240, 720, 400, {200, 80, 320, 240}},
-      {720, 400, 360, 400, {0, 100, 360, 200}},  // too small: fitted, shape kept
-      {320, 240, 400, 120, {120, 0, 160, 120}},
-      {720, 400, 0, 0, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    ViewRect r = PlaceView(c.viewW, c.viewH, c.areaW, c.areaH);
-    EXPECT_EQ(r.x, c.want.x) << c.viewW << "x" << c.viewH << " in " << c.areaW << "x" << c.areaH;
-    EXPECT_EQ(r.y, c.want.y) << c.viewW << "x" << c.viewH << " in " << c.areaW << "x" << c.areaH;
-    EXPECT_EQ(r.width, c.want.width) << c.viewW << "x" << c.viewH << " in " << c.areaW << "x" << c.areaH;
-    EXPECT_EQ(r.height, c.want.height) << c.viewW << "x" << c.viewH << " in " << c.areaW << "x" << c.areaH;
-  }
-}
 
 // A window on the offscreen driver, attached to a freshly reset PC.
 class WindowTest : public ::testing::Test {
@@ -46,7 +23,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    frontEnd_ = CreateWindowFrontEnd(&error);
+    frontEnd_ = CreateWindowFrontEnd(options_, &error);
     if (!frontEnd_) GTEST_SKIP() << error;
     PcAttachFrontEnd(frontEnd_.get());
     PcReset();
@@ -64,10 +41,19 @@ class WindowTest : public ::testing::Test {
     e.key.state = SDL_PRESSED;
     SDL_PushEvent(&e);
   }
+  WindowOptions options_;
   std::unique_ptr<FrontEnd> frontEnd_;
 };
 
-bool SameRegion(const Picture& window, const ViewRect& r, const Picture& screen) {
+class SquareWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    options_.aspect = Aspect::Square;
+    WindowTest::SetUp();
+  }
+};
+
+bool SameRegion(const Picture& window, const DisplayArea& r, const Picture& screen) {
   if (r.width != screen.width || r.height != screen.height) return false;
   for (int y = 0; y < r.height; ++y)
     for (int x = 0; x < r.width * 3; ++x)
@@ -76,25 +62,33 @@ bool SameRegion(const Picture& window, const ViewRect& r, const Picture& screen)
   return true;
 }
 
-TEST_F(WindowTest, ShowsTheTextPagePixelForPixelWithBlackAround) {
+// A few letters and a line in the top rows, shown.
+void WriteLetters(FrontEnd* frontEnd) {
   for (int i = 0; i < 26; ++i) {
     PcPoke(0xB800, uint16_t(i * 2), uint8_t('A' + i));
     PcPoke(0xB800, uint16_t(i * 2 + 1), 0x1E);
   }
   PcPoke(0xB800, 160, 0xC4);
-  frontEnd_->Present();
-  Picture window, screen;
-  ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
+  frontEnd->Present();
+}
+
+Picture TextRaster() {
   std::string why;
   uint8_t cells[kTextCells * 2];
   PcCopyTextPage(cells);
+  Picture screen;
   RasterText(cells, *InstalledVgaFont(&why), true, &screen);
-  ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, window.width, window.height);
-  int scale = r.width / kTextWidth;
-  ASSERT_GE(scale, 1);
-  if (scale == 1) {
-    EXPECT_TRUE(SameRegion(window, r, screen));
-  }
+  return screen;
+}
+
+TEST_F(WindowTest, ShowsTheTextPageScaledSharplyAtFourToThreeWithBlackAround) {
+  WriteLetters(frontEnd_.get());
+  Picture window, screen = TextRaster(), scaled;
+  ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
+  DisplayArea r = PlaceDisplay(kTextWidth, kTextHeight, Aspect::FourThree, window.width, window.height);
+  EXPECT_NEAR(double(r.width) / r.height, 4.0 / 3, 0.01);
+  ScaleSharp(screen, r.width, r.height, &scaled);
+  EXPECT_TRUE(SameRegion(window, r, scaled));
   // The corners beyond the picture are black.
   if (r.x > 0 || r.y > 0) {
     EXPECT_EQ(window.rgb[0], 0);
@@ -118,9 +112,10 @@ TEST_F(WindowTest, ShowsTheGraphicsScreenOverTheTextPagesArea) {
   frontEnd_->Present();
   Picture window;
   ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
-  ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, window.width, window.height);
-  EXPECT_EQ(r.width * kTextViewHeight, r.height * kTextViewWidth);
-  EXPECT_EQ(r.width % kTextViewWidth, 0) << "scaled as the text page is";
+  DisplayArea r = PlaceDisplay(kPictureWidth, kPictureHeight, Aspect::FourThree, window.width, window.height);
+  DisplayArea text = PlaceDisplay(kTextWidth, kTextHeight, Aspect::FourThree, window.width, window.height);
+  EXPECT_EQ(r.width, text.width) << "the same area as the text page";
+  EXPECT_EQ(r.height, text.height);
   auto pixel = [&](int x, int y) { return &window.rgb[(size_t(y) * window.width + x) * 3]; };
   EXPECT_EQ(pixel(r.x + 5, r.y + r.height / 4)[0], 255);  // upper half red
   EXPECT_EQ(pixel(r.x + 5, r.y + r.height / 4)[2], 0);
@@ -129,6 +124,22 @@ TEST_F(WindowTest, ShowsTheGraphicsScreenOverTheTextPagesArea) {
   if (r.x > 0) {
     EXPECT_EQ(pixel(r.x - 1, r.y + 5)[0], 0);  // black beside it
   }
+}
+
+TEST_F(SquareWindowTest, WithSquarePixelsTheTextPageIsShownPixelForPixel) {
+  WriteLetters(frontEnd_.get());
+  Picture window, screen = TextRaster();
+  ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
+  DisplayArea r = PlaceDisplay(kTextWidth, kTextHeight, Aspect::Square, window.width, window.height);
+  ASSERT_EQ(r.width % kTextWidth, 0) << "the window's first size is a whole multiple";
+  Picture scaled;
+  ScaleSharp(screen, r.width, r.height, &scaled);
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(scaled.rgb[(size_t(y) * r.width + x) * 3 + c],
+                  screen.rgb[(size_t(y * kTextWidth / r.width) * kTextWidth + x * kTextWidth / r.width) * 3 + c]);
+  EXPECT_TRUE(SameRegion(window, r, scaled));
 }
 
 TEST_F(WindowTest, KeyEventsReachThePcAsKeystrokesAndPresses) {
@@ -177,7 +188,7 @@ TEST_F(WindowTest, BlinkingCellsTurnOffAndOnWhileTheProgramWaits) {
   for (int i = 0; i < 6; ++i) {  // three phases, sampled twice each
     Picture window;
     ASSERT_TRUE(ReadWindowPixels(frontEnd_.get(), &window));
-    ViewRect r = PlaceView(kTextViewWidth, kTextViewHeight, window.width, window.height);
+    DisplayArea r = PlaceDisplay(kTextWidth, kTextHeight, Aspect::FourThree, window.width, window.height);
     seen.insert(window.rgb[(size_t(r.y) * window.width + r.x) * 3]);
     frontEnd_->Sleep(frontEnd_->Now() + kBlinkPhase / 2);
   }

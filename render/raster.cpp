@@ -85,22 +85,6 @@ void RasterGraphicsRows(const uint8_t* pixels, const uint8_t* palette6, int firs
   }
 }
 
-void ScaleNearest(const Picture& in, int width, int height, Picture* out) {
-  Resize(out, width, height);
-  if (in.width <= 0 || in.height <= 0) return;
-  for (int y = 0; y < height; ++y) {
-    int sy = int((int64_t(y) * 2 + 1) * in.height / (int64_t(height) * 2));
-    for (int x = 0; x < width; ++x) {
-      int sx = int((int64_t(x) * 2 + 1) * in.width / (int64_t(width) * 2));
-      const uint8_t* from = &in.rgb[(size_t(sy) * size_t(in.width) + size_t(sx)) * 3];
-      uint8_t* to = &out->rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-      to[0] = from[0];
-      to[1] = from[1];
-      to[2] = from[2];
-    }
-  }
-}
-
 bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out) {
   bool graphics = PcGraphicsMode();
   bool changed = !last->shown || graphics != last->graphics;

@@ -24,10 +24,8 @@ constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
 constexpr int kPictureWidth = 2 * kGraphicsWidth;      // 640: the graphics screen's raster
 constexpr int kPictureHeight = 2 * kGraphicsHeight;    // 400
-// The graphics screen stretched to 4:3 by nearest pixels, as the web page
-// still shows it (each of the 200 rows 2.4 pixels high), and the size of the
-// title picture in the web archive.
-constexpr int kAspectWidth = 2 * kGraphicsWidth;  // 640
+// The title picture's size in the web archive's page (its 640x400 raster shown at 4:3).
+constexpr int kAspectWidth = 640;
 constexpr int kAspectHeight = 480;
 
 // Attribute blink: the VGA turns blinking cells off and on every 16 frames of
@@ -55,9 +53,6 @@ void RasterGraphics(const uint8_t* pixels, const uint8_t* palette6, Picture* out
 // The same for the graphics rows firstRow to lastRow (0..199) alone, into a
 // picture of the raster's size (made so if it is not); the rest of it stays.
 void RasterGraphicsRows(const uint8_t* pixels, const uint8_t* palette6, int firstRow, int lastRow, Picture* out);
-// Nearest-neighbour scaling to width x height: each pixel takes the source
-// pixel under its centre.
-void ScaleNearest(const Picture& in, int width, int height, Picture* out);
 
 // The frame a front-end showed last, so that an unchanged screen is neither
 // rastered nor drawn again.

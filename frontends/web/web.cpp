@@ -62,7 +62,7 @@ class WebFrontEnd : public FrontEnd {
 };
 
 // Draws the screen when it differs from the last frame: the text page at
-// 720x400, the graphics screen at 640x480, as the snapshots' PNG files hold
+// 720x400, the graphics screen at 640x400, as the snapshots' PNG files hold
 // them (the page stretches either over the same area, as the window does).
 // Of the text page only the cells that changed reach the canvas, a box around
 // each run of changed rows: a window drawn in the middle of the screen while
@@ -75,11 +75,8 @@ void WebFrontEnd::Present() {
   bool visible = BlinkVisibleNow(blinkEpoch_, Now());
   bool blinkTurned = frame_.blinks && frame_.blinkVisible != visible;
   if (!RasterChangedScreen(&frame_, font_, visible, &picture_)) return;
-  if (frame_.graphics) {
-    Picture shaped;
-    ScaleNearest(picture_, kAspectWidth, kAspectHeight, &shaped);
-    picture_ = Picture();  // the next text page is rastered whole
-    Draw(shaped, 0, 0, shaped.width, shaped.height);
+  if (frame_.graphics) {  // its raster, 640x400 (the next text page is rastered whole)
+    Draw(picture_, 0, 0, picture_.width, picture_.height);
     return;
   }
   const int rowBytes = kTextColumns * 2;

@@ -84,7 +84,7 @@ class WindowFrontEnd : public FrontEnd {
   bool GiveHeldAlt();
   void ToggleFullScreen();
 
-  const VgaFont& font_;
+  const VgaFont font_;  // a copy: the installed font's cache is reset with the PC, after the window opens
   WindowOptions options_;
   bool sdlStarted_ = false;  // SDL's video is initialised
   SDL_Window* window_ = nullptr;

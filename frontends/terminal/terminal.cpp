@@ -388,7 +388,13 @@ void TerminalFrontEnd::Present() {
 
 void TerminalFrontEnd::Write(const std::string& bytes) {
   if (cast_) CastOutput(cast_, Now(), bytes);
-  if (!WriteTerminal(bytes.data(), bytes.size())) PcEnd(kTerminalGoneStatus);  // quietly: nobody reads
+  // While the terminal takes nothing, its input is still read: Ctrl+C ends the
+  // program there, other keys wait for the program as usual.
+  auto onInput = [this] {
+    ReadInput();
+    if (interrupted_) PcEnd(kInterruptStatus);
+  };
+  if (!WriteTerminal(bytes.data(), bytes.size(), onInput)) PcEnd(kTerminalGoneStatus);  // quietly: nobody reads
 }
 
 void TerminalFrontEnd::Close() {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
+#include <string>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -34,6 +36,8 @@ constexpr int kNewsSignals[] = {SIGWINCH, SIGCONT};
 
 struct TtyState {
   int inFd = -1, outFd = -1;            // the terminal's input and output
+  int writeFd = -1;                     // where the output is written: outFd's terminal opened anew, not blocking
+  volatile sig_atomic_t cutShort = 0;   // 1 while a write is under way, and after one left unfinished
   termios saved{};                      // the settings found at the start
   termios raw{};                        // the settings while the program runs
   volatile sig_atomic_t taken = 0;      // 1 from TakeTerminal to ReleaseTerminal
@@ -54,6 +58,8 @@ TtyState& Tty() {
   return state;
 }
 
+// Writes what the terminal takes now: on a descriptor that does not block,
+// what it cannot take is dropped, so that a handler never waits.
 void WriteRaw(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
@@ -71,9 +77,9 @@ void RestoreNow() {
   if (!t.taken || t.restored) return;
   t.restored = 1;
   int c = t.current;
-  WriteRaw(t.outFd, "\x18", 1);
-  if (t.inUpdate) WriteRaw(t.outFd, "\x1b[?2026l", 8);
-  WriteRaw(t.outFd, t.restore[c], t.restoreLength[c]);
+  WriteRaw(t.writeFd, "\x18", 1);
+  if (t.inUpdate) WriteRaw(t.writeFd, "\x1b[?2026l", 8);
+  WriteRaw(t.writeFd, t.restore[c], t.restoreLength[c]);
   tcsetattr(t.inFd, TCSANOW, &t.saved);
 }
 
@@ -162,6 +168,26 @@ termios RawSettings(const termios& saved) {
   return r;
 }
 
+// Writes the bytes as the terminal takes them, for at most wait; false when
+// it did not take them all in that time or failed.
+bool WriteWithin(int fd, const std::string& bytes, int64_t wait) {
+  int64_t end = MonotonicNow() + wait;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    int64_t now = MonotonicNow();
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || now >= end) return false;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, int((end - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond));
+  }
+  return true;
+}
+
 // Reads and drops input until the cursor report (CSI row ; col R) or the wait ends.
 void DrainUntilCursorReport(int fd) {
   int64_t end = MonotonicNow() + kDrainWait;
@@ -195,6 +221,13 @@ bool TakeTerminal(int inFd, int outFd, std::string* error) {
   }
   t.inFd = inFd;
   t.outFd = outFd;
+  // The output opened anew, so that it can be written without blocking
+  // (and a write that waits can watch the input) while the shell's own
+  // description of the terminal keeps its flags; outFd itself where it cannot.
+  char name[256];
+  t.writeFd = ttyname_r(outFd, name, sizeof name) == 0 ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (t.writeFd < 0) t.writeFd = outFd;
+  t.cutShort = 0;
   t.raw = RawSettings(t.saved);
   t.restoreLength[0] = t.restoreLength[1] = 0;
   t.current = 0;
@@ -231,11 +264,10 @@ void ReleaseTerminal(bool drainInput) {
   sigprocmask(SIG_BLOCK, &all, &before);  // a signal now finds the terminal given back
   if (!t.restored) {
     int c = t.current;
-    WriteRaw(t.outFd, t.restore[c], t.restoreLength[c]);
-    if (drainInput) {
-      WriteRaw(t.outFd, "\x1b[6n", 4);
-      DrainUntilCursorReport(t.inFd);
-    }
+    std::string off = t.cutShort ? std::string("\x18") + (t.inUpdate ? "\x1b[?2026l" : "") : "";  // a frame cut short
+    off.append(t.restore[c], t.restoreLength[c]);
+    WriteWithin(t.writeFd, off, kDrainWait);
+    if (drainInput && WriteWithin(t.writeFd, "\x1b[6n", kDrainWait)) DrainUntilCursorReport(t.inFd);
   }
   tcsetattr(t.inFd, TCSANOW, &t.saved);
   t.restored = 1;
@@ -243,6 +275,8 @@ void ReleaseTerminal(bool drainInput) {
   close(t.wake[0]);
   close(t.wake[1]);
   t.wake[0] = t.wake[1] = -1;
+  if (t.writeFd != t.outFd) close(t.writeFd);
+  t.writeFd = -1;
   t.taken = 0;
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -281,20 +315,23 @@ bool RetakeTerminal() {
   return WriteTerminal(t.setup.data(), t.setup.size());
 }
 
-bool WriteTerminal(const char* data, size_t size) {
-  int fd = Tty().outFd;
+bool WriteTerminal(const char* data, size_t size, const std::function<void()>& onInput) {
+  TtyState& t = Tty();
+  t.cutShort = 1;  // stays so if onInput ends the program in the middle
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
+    ssize_t n = write(t.writeFd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
+      pollfd p[2] = {{t.writeFd, POLLOUT, 0}, {t.inFd, POLLIN, 0}};
+      int ready = poll(p, onInput ? 2 : 1, -1);
+      if (ready > 0 && (p[1].revents & POLLIN) && onInput) onInput();
       continue;
     }
     if (n <= 0) return false;
     data += n;
     size -= size_t(n);
   }
+  t.cutShort = 0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Puts the terminal on inFd into raw input (no echo, no line editing, no
@@ -45,8 +46,11 @@ bool SuspendProgram();
 // After a stop: raw input and the modes again.
 bool RetakeTerminal();
 
-// Writes all the bytes, retrying when interrupted. False when the terminal
-// went away (the write failed with EIO, EPIPE or another error).
-bool WriteTerminal(const char* data, size_t size);
+// Writes all the bytes, retrying when interrupted. While the terminal takes
+// no more, the write waits, and onInput (when given) is called each time
+// input can be read meanwhile, so that Ctrl+C is seen: it may end the
+// program from there. False when the terminal went away (the write failed
+// with EIO, EPIPE or another error).
+bool WriteTerminal(const char* data, size_t size, const std::function<void()>& onInput = nullptr);
 // The terminal's columns and rows; false (and 80x25) when it does not say.
 bool TerminalSize(int* columns, int* rows);

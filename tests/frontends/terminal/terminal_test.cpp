@@ -583,6 +583,26 @@ TEST_F(PtyTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   }
 }
 
+// Ctrl+C in a terminal that takes no output: the frame's write waits, and the
+// program still reads its input meanwhile, so Ctrl+C ends it (130) with
+// nothing read of the output; its settings are given back. (The bytes that
+// switch its modes off are offered for a moment and dropped when nothing
+// reads them: a terminal that reads nothing cannot be sent them.)
+TEST_F(PtyTest, CtrlCEndsTheProgramWhileATerminalTakesNoOutput) {
+  Start(300, 100, "\x1b[?62;22c", RealProgram);
+  ASSERT_TRUE(WaitOutput(kHalfBlock));  // the title picture's frame begun: some 600 KB, far more than the pty holds
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the write is waiting now
+  Send("\x03");
+  int raw = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end && wait4(pid_, &raw, WNOHANG, &usage_) != pid_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(WIFEXITED(raw) || WIFSIGNALED(raw)) << "still running with its output unread";
+  ended_ = true;
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), 130);
+  ExpectModesAsBefore(slaveName_, before_);
+}
+
 // Pastes while each of the three pages draws, far more than the keyboard
 // queue holds, 4 MB of them on the first: every wait for a key press still
 // ends at a key, the program's memory stays bounded, and Esc then ends it.

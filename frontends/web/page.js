@@ -55,17 +55,23 @@
   function $(id) { return document.getElementById(id); }
 
   // ---------------------------------------------------------------------
-  // The screen: whole-number scaling of its area to the page, in device pixels.
+  // The screen: whole-number scaling of its area to the page, in device
+  // pixels. On a phone (touch, or a page narrower than the screen) it takes
+  // the page's width, in portrait and landscape alike, and the page scrolls.
   function fit() {
     const canvas = $('screen'), view = $('view');
     const ratio = window.devicePixelRatio || 1;
-    const w = view.clientWidth * ratio, h = view.clientHeight * ratio;
+    const phone = window.innerWidth < kView[0] || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
+    document.documentElement.classList.toggle('phone', phone);
+    const w = view.clientWidth * ratio, h = phone ? Infinity : view.clientHeight * ratio;
     let scale = Math.floor(Math.min(w / kView[0], h / kView[1]));
-    if (scale < 1) scale = Math.min(w / kView[0], h / kView[1]);
+    if (scale < 1 || phone) scale = Math.min(w / kView[0], h / kView[1]);
     canvas.style.width = (kView[0] * scale / ratio) + 'px';
     canvas.style.height = (kView[1] * scale / ratio) + 'px';
+    // Below one device pixel a cell, a linear filter keeps the glyphs legible
+    // where dropping rows and columns would garble them.
+    canvas.style.imageRendering = scale < 1 ? 'auto' : '';
   }
-  window.addEventListener('resize', fit);
 
   // A box of the canvas from the program's pixels (RGBA, width x height);
   // another size starts a new picture, drawn whole.
@@ -571,9 +577,10 @@
       });
     }
     $('screen').addEventListener('click', tapped);
+    window.addEventListener('resize', fit);
     document.addEventListener('dragover', (e) => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
     document.addEventListener('drop', (e) => { e.preventDefault(); dropped(e.dataTransfer); });
-    const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    const touch = window.matchMedia && matchMedia('(pointer: coarse)').matches;
     showKeys(touch || new URLSearchParams(location.search).get('keys') === 'on');
     $('screen').focus({ preventScroll: true });
   }

@@ -71,8 +71,8 @@ async function openFiles(page, files) {
 
 const browser = await driver.launch();
 let failed = false;
-async function scenario(name, body) {
-  const page = await driver.openPage(browser, pagePath, 800, 480);
+async function scenario(name, body, width = 800, height = 480, device = {}, address = pagePath) {
+  const page = await driver.openPage(browser, address, width, height, device);
   try {
     await body(page);
     console.log('ok: ' + name);
@@ -238,6 +238,39 @@ try {
     await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
     await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
   });
+
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    await scenario(`a phone ${width}x${height} with touch alone: the on-screen keys and taps reach an article and back`, async (page) => {
+      const keys = await page.$$eval('#keys button', (b) => b.map((k) => (k.offsetParent ? k.textContent : '')));
+      assert.deepEqual(keys, ['Up', 'Down', 'PgUp', 'PgDn', 'Home', 'End', 'Tab', 'Shift+Tab', 'Enter', 'Esc']);
+      const box = await page.$eval('#screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
+      assert.ok(box[0] >= 0 && box[2] >= Math.min(width, 720) - 1, `the screen ${box} takes the page's width`);
+      const tapKey = async (name) => {
+        const [key] = await page.$$(`xpath/.//div[@id="keys"]/button[text()="${name}"]`);
+        await key.tap();
+        await driver.waitIdle(page);
+      };
+      expectSame(await driver.readCanvas(page), every, 'title');
+      await page.touchscreen.tap(box[0] + box[2] / 2, box[1] + box[3] / 2);  // any key
+      await driver.waitIdle(page);
+      expectSame(await driver.readCanvas(page), every, 'menu');
+      await tapKey('Down'); await tapKey('Down');
+      expectSame(await driver.readCanvas(page), every, 'menu_moved');
+      await tapKey('Up'); await tapKey('Up'); await tapKey('Enter');
+      expectSame(await driver.readCanvas(page), every, 'article');
+      await tapKey('PgDn');
+      expectSame(await driver.readCanvas(page), every, 'article_paged');
+      await tapKey('Esc');
+      expectSame(await driver.readCanvas(page), every, 'menu_back');
+      for (let n = 0; n < 11; ++n) await tapKey('Down');
+      await tapKey('Enter');
+      expectSame(await driver.readCanvas(page), every, 'windows1');
+      await page.touchscreen.tap(box[0] + box[2] / 2, box[1] + box[3] / 2);  // a key press
+      await driver.waitIdle(page);
+      expectSame(await driver.readCanvas(page), every, 'windows2');
+      if (width < height) await page.screenshot({ path: path.join(work, 'web-phone.png'), fullPage: true });
+    }, width, height, { isMobile: true, hasTouch: true });
+  }
 } finally {
   await browser.close();
 }

@@ -45,10 +45,12 @@ export async function launch() {
   return browser;
 }
 
-export async function openPage(browser, file, width = 1500, height = 1000) {
+// The page in a new tab (a phone's with touch: {isMobile, hasTouch}); a
+// file's path, or an address.
+export async function openPage(browser, file, width = 1500, height = 1000, device = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: width, height: height });
-  await page.goto('file://' + path.resolve(file));
+  await page.setViewport({ width: width, height: height, ...device });
+  await page.goto(/^[a-z]+:/.test(file) ? file : 'file://' + path.resolve(file));
   await waitIdle(page);
   return page;
 }

@@ -48,7 +48,8 @@ std::string Hex(const Rgb& c) {
 
 // The CSS colours of a text attribute (blink left out).
 std::string ColoursOf(uint8_t attribute) {
-  return "color:" + Hex(kTextColours[attribute & 15]) + ";background-color:" + Hex(kTextColours[(attribute >> 4) & 7]);
+  AttributeColours colours = ColoursOfAttribute(attribute);
+  return "color:" + Hex(colours.fg) + ";background-color:" + Hex(colours.bg);
 }
 
 std::string PageStart(const std::string& title) {

@@ -21,9 +21,9 @@ void Put(uint8_t* at, const Rgb& c) {
 
 // One cell's 9x16 pixels, its top left at `at` in a picture `stride` bytes wide.
 void RasterCell(uint8_t ch, uint8_t attr, const VgaFont& font, bool blinkVisible, uint8_t* at, size_t stride) {
-  const Rgb& bg = kTextColours[(attr >> 4) & 7];
-  bool hidden = (attr & 0x80) && !blinkVisible;
-  const Rgb& fg = hidden ? bg : kTextColours[attr & 15];
+  const AttributeColours colours = ColoursOfAttribute(attr);
+  const Rgb& bg = colours.bg;
+  const Rgb& fg = colours.blink && !blinkVisible ? bg : colours.fg;
   for (int y = 0; y < kCellHeight; ++y) {
     unsigned bits = font.rows[ch][y];
     uint8_t* px = at + size_t(y) * stride;

@@ -51,3 +51,8 @@ const uint8_t kMode13Palette[256][3] = {
 // clang-format on
 
 uint8_t Widen6(uint8_t v) { return uint8_t((v & 63) << 2 | (v & 63) >> 4); }
+
+AttributeColours ColoursOfAttribute(uint8_t attribute) {
+  return AttributeColours{kTextColours[attribute & 0x0F], kTextColours[(attribute >> 4) & 0x07],
+                          (attribute & 0x80) != 0};
+}

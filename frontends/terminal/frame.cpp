@@ -131,10 +131,9 @@ void ComposeTextPage(const uint8_t* page, Frame* frame, int firstRow, bool mono)
   for (int row = firstRow; row < firstRow + rows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       uint8_t ch = page[(row * kTextColumns + col) * 2], attr = page[(row * kTextColumns + col) * 2 + 1];
-      // Bit 7 blinks, so the background has only the colours 0..7.
+      AttributeColours colours = ColoursOfAttribute(attr);
       frame->At(top + row, left + col) = mono ? MonoCell(ch, attr)
-                                              : Cell{kCp437[ch], kTextColours[attr & 0x0F],
-                                                     kTextColours[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+                                              : Cell{kCp437[ch], colours.fg, colours.bg, colours.blink};
     }
   }
 }

@@ -17,6 +17,9 @@
 // band, untimed, where the screen memory cannot hold them at once), and
 // Wuffs's must equal giflib's. Pictures the loader refuses (a local colour
 // table, say) are left out, with a note.
+//   bench_gif [--ways] PICTURE...
+// --ways also times the loader with each of its ways of placing strings
+// forced for every table, beside the ways it chooses (a note per picture).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@
 #include "bench/timing.h"
 #include "bench/wuffs_peer.h"
 #include "gif/gif.h"
+#include "gif/giflzw.h"
 #include "platform/pc.h"
 
 namespace {
@@ -197,6 +201,31 @@ void Measure(const char* name, const Image& image, Samples* s) {
   }
 }
 
+// With --ways: the loader's time with each way of placing strings forced
+// for every table, beside the time of the ways it chooses (interleaved
+// rounds, as above).
+void MeasureWays(const char* name, const Image& image, double megapixels) {
+  static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInTheLine, gif::kCopying, gif::kInPlace};
+  std::vector<double> samples[4];
+  int64_t started = MonotonicNs();
+  for (int round = 0; round < 4001; ++round) {
+    if (round >= 21 && MonotonicNs() - started > 2000000000LL) break;
+    for (int w = 0; w < 4; ++w) {
+      gif::ForceLzwWay(kWays[w]);
+      int64_t t0 = MonotonicNs();
+      DecodeOurs(name, image);
+      samples[w].push_back((MonotonicNs() - t0) * 1e-9);
+    }
+  }
+  gif::ForceLzwWay(gif::kChosenWay);
+  const bool inPlace = !image.interlaced && FitsTheScreen(image);
+  std::printf(
+      "NOTE|GIF %s: the loader's time (ms) with the ways it chooses %.3f; forced: the line buffer's %.3f, "
+      "copying %.3f, in place %s (%.0f MP/s chosen)\n",
+      name, Median(samples[0]) * 1e3, Median(samples[1]) * 1e3, Median(samples[2]) * 1e3,
+      inPlace ? Format("%.3f", Median(samples[3]) * 1e3).c_str() : "not possible", megapixels / Median(samples[0]));
+}
+
 std::string Time(double seconds, double megapixels) {
   return Format("%.3f ms, %.0f MP/s", seconds * 1e3, megapixels / seconds);
 }
@@ -207,8 +236,9 @@ int main(int argc, char** argv) {
   PcReset();
   workArea = static_cast<uint8_t*>(std::aligned_alloc(16, size_t(GifWorkSize()) * 16));
   int status = 0;
+  bool ways = argc > 1 && std::strcmp(argv[1], "--ways") == 0;
   std::vector<double> largeWuffs, largeGiflib, smallWuffs;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = ways ? 2 : 1; i < argc; ++i) {
     // Each decoder opens the picture by its bare name in the current folder,
     // as the title screen opens news.gif.
     std::string path = argv[i], folder = path.rfind('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
@@ -260,6 +290,7 @@ int main(int argc, char** argv) {
               Format("<= %.2f", wuffsGoal), ours / wuffsFile <= wuffsGoal);
     ReportRow(measure, Time(ours, mp), "Wuffs, from memory", Time(wuffsMemory, mp), Format("%.2f", ours / wuffsMemory),
               "", true);
+    if (ways) MeasureWays(name, image, mp);
     (large ? largeWuffs : smallWuffs).push_back(ours / wuffsFile);
     if (large) largeGiflib.push_back(ours / giflib);
   }

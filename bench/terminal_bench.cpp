@@ -1,12 +1,19 @@
-// Terminal output: the bytes that the project's frame writer and a curses
-// library send to a pseudo-terminal for the same sequence of screens.
+// Terminal output: the bytes that the project's frame writer, a curses
+// library and a terminal-rendering library send to a pseudo-terminal for
+// the same sequence of screens, and the CPU time each takes a frame.
 //
 // The screens come from scripted runs of the program (bench/screens.h).
-// Both writers are then handed the same
+// Every writer is then handed the same
 // 80x25 frames, in the same colours, one after the other, and the bytes that
 // reach the other end of the pseudo-terminal are counted from the first
-// frame to the last: start-up and closing sequences are left out for both.
-//   bench_terminal ISSUE_FOLDER
+// frame to the last: start-up and closing sequences are left out for all.
+// The CPU time is that of the thread that turns a frame into bytes and
+// writes them: for ours finding the changes and writing the frame, for the
+// libraries their refresh or render (the caller's painting of the changed
+// cells into them left out, as our composing is); the median of three runs.
+//   bench_terminal ISSUE_FOLDER [NOTCURSES_PEER [NOTCURSES_RELEASED_PEER]]
+// The peers are bench_notcurses_peer built against the library with its
+// colour-tracking fault mended and as released (bench/run builds both).
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +25,7 @@
 
 #include "bench/curses_modes.h"
 #include "bench/pty.h"
+#include "bench/timing.h"
 #include "bench/random.h"
 #include "bench/report.h"
 #include "bench/screens.h"
@@ -31,7 +39,25 @@ namespace {
 struct Output {
   uint64_t bytes = 0;  // from the first frame's first byte to the last frame's last
   int frames = 0;      // frames that wrote anything
+  double cpuUs = 0;    // CPU microseconds a frame presented, over all of them
+  bool ok = false;     // the run was made
 };
+
+int64_t ThreadCpuNs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Three runs: the first's bytes, the median CPU time.
+template <typename Run>
+Output ThreeRuns(Run run) {
+  Output first = run(true);
+  std::vector<double> cpu{first.cpuUs};
+  for (int i = 0; i < 2 && first.ok; ++i) cpu.push_back(run(false).cpuUs);
+  first.cpuUs = Median(cpu);
+  return first;
+}
 
 // The project's writer, as the terminal front-end drives it: each frame
 // against the one before, the first against nothing.
@@ -45,22 +71,28 @@ Output OursThroughPty(const std::vector<Frame>& frames, const TerminalAbilities&
   Frame last;
   WriterState state;
   std::vector<RowChange> changes;
+  std::string out;
+  int64_t cpu = 0;
   for (const Frame& next : frames) {
+    int64_t start = ThreadCpuNs();
     FindChanges(last, next, &changes);
-    std::string out;
+    out.clear();
     WriteFrame(last, next, changes, abilities, &state, &out);
-    if (!out.empty()) ++o.frames;
     pty.Write(out);
+    cpu += ThreadCpuNs() - start;
+    if (!out.empty()) ++o.frames;
     last = next;
   }
   o.bytes = pty.Settle() - before;
+  o.cpuUs = double(cpu) / 1000 / double(frames.size());
+  o.ok = true;
   return o;
 }
 
 // A colour code as the curses library numbers colours: the sixteen ANSI
 // colours for the sixteen-colour depth, the 256-colour index as it is.
 int CursesColour(ColourDepth depth, int code) {
-  if (depth == ColourDepth::Cube256) return code;
+  if (depth != ColourDepth::Sixteen) return code;  // a 256-colour index, or 0xRRGGBB in direct colour
   int ansi = (code & 2) | (code & 1) << 2 | (code & 4) >> 2;
   return ansi + (code & 8);
 }
@@ -100,7 +132,8 @@ Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth, con
   if (!pty.Open(kTextColumns, kTextRows, &error, capture)) return {};
   FILE* out = fdopen(dup(pty.TerminalFd()), "w");
   FILE* in = fdopen(dup(pty.TerminalFd()), "r");
-  SCREEN* screen = newterm("xterm-256color", out, in);
+  // 24-bit colour as the library's direct-colour terminal description has it.
+  SCREEN* screen = newterm(depth == ColourDepth::TrueColour ? "xterm-direct" : "xterm-256color", out, in);
   if (!screen) return {};
   set_term(screen);
   SetUpCurses();
@@ -108,18 +141,58 @@ Output CursesThroughPty(const std::vector<Frame>& frames, ColourDepth depth, con
   Output o;
   uint64_t before = pty.Settle();
   CursesPainter painter(depth);
+  int64_t cpu = 0;
   for (const Frame& f : frames) {
     painter.Paint(f);
     uint64_t seen = pty.Settle(0);
+    int64_t start = ThreadCpuNs();
     wnoutrefresh(stdscr);
     doupdate();
+    cpu += ThreadCpuNs() - start;
     if (pty.Settle(5) != seen) ++o.frames;
   }
   o.bytes = pty.Settle() - before;
+  o.cpuUs = double(cpu) / 1000 / double(frames.size());
+  o.ok = true;
   endwin();
   delscreen(screen);
   std::fclose(out);
   std::fclose(in);
+  return o;
+}
+
+// The frames as the terminal-rendering library's peer reads them
+// (bench/notcurses_peer.cpp), each colour as the other peers send it at
+// that depth.
+bool SavePeerFrames(const std::string& path, const std::vector<Frame>& frames, ColourDepth depth) {
+  std::vector<uint32_t> words = {kTextColumns, kTextRows, uint32_t(frames.size()),
+                                 depth == ColourDepth::TrueColour ? 0u
+                                 : depth == ColourDepth::Cube256  ? 1u
+                                                                  : 2u};
+  for (const Frame& f : frames)
+    for (const Cell& c : f.cells)
+      words.insert(words.end(), {uint32_t(c.glyph), uint32_t(CursesColour(depth, ColourCode(depth, c.fg))),
+                                 uint32_t(CursesColour(depth, ColourCode(depth, c.bg))), uint32_t(c.blink)});
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(words.data(), 4, words.size(), out) == words.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// One run of the peer on the saved frames: its bytes and CPU time.
+Output PeerRun(const std::string& peer, const std::string& framesPath, size_t frames, const std::string& capture) {
+  Output o;
+  std::string command = "'" + peer + "' '" + framesPath + "'";
+  if (!capture.empty()) command = "BENCH_CAPTURE_FILE='" + capture + "' " + command;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return o;
+  unsigned long long bytes = 0, cpu = 0;
+  unsigned count = 0;
+  o.ok = std::fscanf(p, "%llu %u %llu", &bytes, &count, &cpu) == 3;
+  o.ok = pclose(p) == 0 && o.ok;
+  o.bytes = bytes;
+  o.frames = int(count);
+  o.cpuUs = double(cpu) / 1000 / double(frames);
   return o;
 }
 
@@ -189,12 +262,16 @@ std::vector<Frame> RandomChanges(int percent, int frames) {
   return out;
 }
 
+const char* DepthName(ColourDepth depth) {
+  return depth == ColourDepth::TrueColour ? "24bit" : depth == ColourDepth::Cube256 ? "256" : "16";
+}
+
 // With BENCH_CAPTURE set to a folder, the bytes each writer sent are kept
 // there, one file per run, for a look at what the difference is made of.
 std::string CapturePath(const std::string& label, const char* writer, ColourDepth depth) {
   const char* folder = std::getenv("BENCH_CAPTURE");
   if (!folder || !*folder) return "";
-  return Format("%s/%s-%s-%s.bytes", folder, label.c_str(), writer, depth == ColourDepth::Cube256 ? "256" : "16");
+  return Format("%s/%s-%s-%s.bytes", folder, label.c_str(), writer, DepthName(depth));
 }
 
 // The menu run's screens as the minimal curses program reads them
@@ -254,13 +331,21 @@ int main(int argc, char** argv) {
     std::vector<Screen> screens = RecordRun(argv[2], Scenarios()[0].keys);
     return !screens.empty() && SaveCells(argv[3], screens) ? 0 : 1;
   }
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_terminal ISSUE_FOLDER | record ISSUE_FOLDER OUT\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(
+        stderr,
+        "usage: bench_terminal ISSUE_FOLDER [NOTCURSES_PEER [NOTCURSES_RELEASED_PEER]] | record ISSUE_FOLDER OUT\n");
     return 2;
   }
   std::string issue = argv[1];
+  std::string peer = argc > 2 ? argv[2] : "", released = argc > 3 ? argv[3] : "";
+  char folder[] = "/tmp/bench-terminal-XXXXXX";
+  if (!peer.empty() && !mkdtemp(folder)) peer.clear();
+  std::string framesPath = std::string(folder) + "/frames";
   int status = 0;
+  const char* only = std::getenv("BENCH_ONLY");  // a scenario's label: that one alone
   for (const Scenario& scenario : Scenarios()) {
+    if (only && *only && scenario.label != only) continue;
     std::vector<Frame> frames = scenario.frames;
     if (!scenario.keys.empty()) {
       std::vector<Screen> screens = RecordRun(issue, scenario.keys);
@@ -271,24 +356,69 @@ int main(int argc, char** argv) {
       frames.reserve(frames.size() + screens.size());
       for (const Screen& s : screens) frames.push_back(Compose(s));
     }
-    for (ColourDepth depth : {ColourDepth::Cube256, ColourDepth::Sixteen}) {
+    bool blinks = false;
+    for (const Frame& f : frames)
+      for (const Cell& c : f.cells) blinks = blinks || c.blink;
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Cube256, ColourDepth::Sixteen}) {
       TerminalAbilities abilities;
       abilities.colours = depth;
       abilities.synchronizedUpdate = true;
-      Output ours = OursThroughPty(frames, abilities, CapturePath(scenario.label, "bcnews", depth));
+      std::string capture = CapturePath(scenario.label, "bcnews", depth);
+      Output ours = ThreeRuns([&](bool first) { return OursThroughPty(frames, abilities, first ? capture : ""); });
       abilities.synchronizedUpdate = false;
       Output plain = OursThroughPty(frames, abilities, "");
-      Output curses = CursesThroughPty(frames, depth, CapturePath(scenario.label, "ncurses", depth));
-      std::string measure = Format("Terminal bytes, %s, %s", scenario.name.c_str(),
-                                   depth == ColourDepth::Cube256 ? "256 colours" : "16 colours");
+      capture = CapturePath(scenario.label, "ncurses", depth);
+      Output curses = ThreeRuns([&](bool first) { return CursesThroughPty(frames, depth, first ? capture : ""); });
+      std::string what = Format("%s, %s", scenario.name.c_str(),
+                                depth == ColourDepth::TrueColour ? "24-bit colour"
+                                : depth == ColourDepth::Cube256  ? "256 colours"
+                                                                 : "16 colours");
+      std::string oursBytes = Format("%llu B in %d frames (%llu B without synchronized update)",
+                                     (unsigned long long)ours.bytes, ours.frames, (unsigned long long)plain.bytes);
       double ratio = double(ours.bytes) / double(curses.bytes);
-      ReportRow(measure,
-                Format("%llu B in %d frames (%llu B without synchronized update)", (unsigned long long)ours.bytes,
-                       ours.frames, (unsigned long long)plain.bytes),
-                "ncurses", Format("%llu B in %d frames", (unsigned long long)curses.bytes, curses.frames),
-                Format("%.2f", ratio), scenario.goal < 1 ? Format("<= %.1f", scenario.goal) : "< 1",
-                scenario.goal < 1 ? ratio <= scenario.goal : ratio < 1);
+      std::string cursesCpu = curses.ok ? Format("%.1f us", curses.cpuUs) : "not run";
+      if (curses.ok)
+        ReportRow("Terminal bytes, " + what, oursBytes, "ncurses",
+                  Format("%llu B in %d frames", (unsigned long long)curses.bytes, curses.frames), Format("%.2f", ratio),
+                  scenario.goal < 1 ? Format("<= %.1f", scenario.goal) : "< 1",
+                  scenario.goal < 1 ? ratio <= scenario.goal : ratio < 1);
+      else
+        ReportRow("Terminal bytes, " + what, oursBytes, "ncurses",
+                  "not run: no direct-colour terminal description (xterm-direct, Debian's ncurses-term)", "-", "",
+                  false);
+      std::string oursCpu = Format("%.1f us", ours.cpuUs);
+      if (peer.empty()) {
+        ReportRow("Terminal CPU a frame, " + what, oursCpu, "ncurses", cursesCpu,
+                  curses.ok ? Format("%.2f", ours.cpuUs / curses.cpuUs) : "-", "", false);
+        continue;
+      }
+      Output nc, ncReleased;
+      if (SavePeerFrames(framesPath, frames, depth)) {
+        capture = CapturePath(scenario.label, "notcurses", depth);
+        nc = ThreeRuns([&](bool first) { return PeerRun(peer, framesPath, frames.size(), first ? capture : ""); });
+        if (!released.empty()) ncReleased = PeerRun(released, framesPath, frames.size(), "");
+      }
+      if (!nc.ok) {
+        ReportRow("Terminal, " + what, "-", "notcurses", "the peer failed", "-", "", false);
+        status = 1;
+        continue;
+      }
+      std::string note = blinks ? "; it has no blink: blinking cells steady" : "";
+      double bytesRatio = double(ours.bytes) / double(nc.bytes);
+      ReportRow("Terminal bytes, " + what, oursBytes, "notcurses",
+                Format("%llu B in %d frames (as released: %s)%s", (unsigned long long)nc.bytes, nc.frames,
+                       ncReleased.ok ? Format("%llu B", (unsigned long long)ncReleased.bytes).c_str() : "not run",
+                       note.c_str()),
+                Format("%.2f", bytesRatio), "< 1", bytesRatio < 1);
+      double cpuRatio = ours.cpuUs / nc.cpuUs;
+      ReportRow("Terminal CPU a frame, " + what, oursCpu, "notcurses",
+                Format("%.1f us (ncurses %s)", nc.cpuUs, cursesCpu.c_str()), Format("%.2f", cpuRatio), "<= 1",
+                cpuRatio <= 1);
     }
+  }
+  if (!peer.empty()) {
+    unlink(framesPath.c_str());
+    rmdir(folder);
   }
   return status;
 }

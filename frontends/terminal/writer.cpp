@@ -62,15 +62,46 @@ size_t Utf8(char32_t cp, char out[4]) {
   return 3;
 }
 
+// A short run of bytes (an escape sequence, a cursor move) built without
+// the heap, so that the writer can weigh one against another cheaply.
+struct Seq {
+  char bytes[48];  // the first size used
+  int size = 0;    // 0..48: no move or sequence the writer builds is longer
+  Seq() = default;
+  explicit Seq(const char* text) { Put(text); }
+  Seq& Put(char c) {
+    bytes[size++] = c;
+    return *this;
+  }
+  Seq& Put(const char* text) {
+    while (*text) bytes[size++] = *text++;
+    return *this;
+  }
+  Seq& Put(const Seq& o) {
+    for (int i = 0; i < o.size; ++i) bytes[size++] = o.bytes[i];
+    return *this;
+  }
+  // Pre: v >= 0.
+  Seq& Number(int v) {
+    char digits[12];
+    int n = 0;
+    do digits[n++] = char('0' + v % 10);
+    while ((v /= 10) > 0);
+    while (n > 0) bytes[size++] = digits[--n];
+    return *this;
+  }
+};
+
+void Append(std::string* out, const Seq& seq) { out->append(seq.bytes, size_t(seq.size)); }
+
 // Pre: n >= 1. CSI n final, the count left out where it is 1 (the default).
-std::string Csi(int n, char final) {
-  std::string s = "\x1b[";
-  if (n != 1) s.append(std::to_string(n));
-  s.push_back(final);
-  return s;
+Seq Csi(int n, char final) {
+  Seq s("\x1b[");
+  if (n != 1) s.Number(n);
+  return s.Put(final);
 }
 
-const std::string& Shorter(const std::string& a, const std::string& b) { return b.size() < a.size() ? b : a; }
+const Seq& Shorter(const Seq& a, const Seq& b) { return b.size < a.size ? b : a; }
 
 bool Blank(const Cell& c) { return c.glyph == U' ' && !c.underline; }
 bool SameRgb(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -84,9 +115,9 @@ bool ShowsAlike(const Cell& a, const Cell& b) {
 
 // The bytes that take the cursor along its row from column from (-1:
 // unknown) to column to, in a frame whose column 0 is the terminal's column left.
-std::string Across(int from, int to, int left) {
-  if (from == to) return "";
-  std::string best = to == 0 && left == 0 ? "\r" : Csi(to + left + 1, 'G');
+Seq Across(int from, int to, int left) {
+  if (from == to) return Seq();
+  Seq best = to == 0 && left == 0 ? Seq("\r") : Csi(to + left + 1, 'G');
   if (from >= 0 && to > from) best = Shorter(best, Csi(to - from, 'C'));
   return best;
 }
@@ -97,28 +128,28 @@ std::string Across(int from, int to, int left) {
 // CSI n d) and a column move (carriage return, CSI n C, CSI n G); a carriage
 // return and line feeds, which reach column 0 whether the tty turns a line
 // feed into a new line or not.
-std::string MoveBytes(int row, int col, const Frame& frame, const WriterState& s) {
+Seq MoveBytes(int row, int col, const Frame& frame, const WriterState& s) {
   bool colKnown = s.col >= 0 && !s.doubtful;
-  if (s.row == row && colKnown && s.col == col) return "";
+  if (s.row == row && colKnown && s.col == col) return Seq();
   int left = frame.left, top = frame.top;
-  std::string best;
-  if (col + left > 0) Append(&best, "\x1b[%d;%dH", row + top + 1, col + left + 1);
-  else best = row + top > 0 ? Csi(row + top + 1, 'H') : "\x1b[H";
+  Seq best;
+  if (col + left > 0) best.Put("\x1b[").Number(row + top + 1).Put(';').Number(col + left + 1).Put('H');
+  else best = row + top > 0 ? Csi(row + top + 1, 'H') : Seq("\x1b[H");
   if (s.row < 0) return best;
-  std::string vertical;
+  Seq vertical;
   if (row != s.row)
     vertical = row > s.row ? Shorter(Csi(row - s.row, 'B'), Csi(row + top + 1, 'd')) : Csi(row + top + 1, 'd');
-  best = Shorter(best, vertical + Across(colKnown ? s.col : -1, col, left));
+  best = Shorter(best, vertical.Put(Across(colKnown ? s.col : -1, col, left)));
   if (row > s.row && row - s.row <= kLongestLineFeeds && left == 0) {
-    std::string feeds = "\r";
-    feeds.append(size_t(row - s.row), '\n');
-    best = Shorter(best, feeds.append(Across(0, col, left)));
+    Seq feeds("\r");
+    for (int i = s.row; i < row; ++i) feeds.Put('\n');
+    best = Shorter(best, feeds.Put(Across(0, col, left)));
   }
   return best;
 }
 
 void MoveTo(int row, int col, const Frame& frame, WriterState* s, std::string* out) {
-  out->append(MoveBytes(row, col, frame, *s));
+  Append(out, MoveBytes(row, col, frame, *s));
   s->row = row;
   s->col = col;
   s->doubtful = false;
@@ -177,9 +208,24 @@ int SixteenParameter(int code, bool background) {
   return first + ansi;
 }
 
-void AddParameter(std::string* parameters, int value) {
-  if (!parameters->empty()) parameters->push_back(';');
-  parameters->append(std::to_string(value));
+void AddParameter(Seq* parameters, int value) {
+  if (parameters->size > 2) parameters->Put(';');
+  parameters->Number(value);
+}
+
+// The SGR sequence that sets the colour code as foreground or background.
+void AppendColour(ColourDepth depth, int code, bool background, std::string* out) {
+  Seq s("\x1b[");
+  switch (depth) {
+    case ColourDepth::TrueColour:
+      s.Put(background ? "48;2;" : "38;2;").Number(code >> 16).Put(';').Number((code >> 8) & 0xFF).Put(';');
+      s.Number(code & 0xFF);
+      break;
+    case ColourDepth::Cube256: s.Put(background ? "48;5;" : "38;5;").Number(code); break;
+    case ColourDepth::Sixteen: s.Number(SixteenParameter(code, background)); break;
+    case ColourDepth::Mono: return;  // no colours
+  }
+  Append(out, s.Put('m'));
 }
 
 // Without colours: the pen is bold (fg bit 2), underline (fg bit 4), blink
@@ -212,9 +258,9 @@ void SetPen(const Cell& cell, ColourDepth depth, bool legible, WriterState* s, s
   int fg = ColourCode(depth, cell.fg), bg = ColourCode(depth, cell.bg);
   // A half block is two pixels of the picture, not a glyph on its background.
   if (legible && depth == ColourDepth::Sixteen && cell.glyph != U'\u2580') fg = LegibleForeground(fg, bg);
-  std::string modes;  // SGR 0, 5 and 25
+  Seq modes("\x1b[");  // CSI, then SGR 0, 5 and 25
   if (!s->penKnown) {
-    modes = "0";
+    modes.Put('0');
     s->fg = s->bg = -1;
     s->blink = false;
     s->penKnown = true;
@@ -225,11 +271,11 @@ void SetPen(const Cell& cell, ColourDepth depth, bool legible, WriterState* s, s
   if (depth == ColourDepth::Sixteen) {  // all in one sequence
     if (setFg) AddParameter(&modes, SixteenParameter(fg, false));
     if (setBg) AddParameter(&modes, SixteenParameter(bg, true));
-    if (!modes.empty()) out->append("\x1b[").append(modes).append("m");
+    if (modes.size > 2) Append(out, modes.Put('m'));
   } else {  // some terminals misparse two extended colours in one sequence
-    if (!modes.empty()) out->append("\x1b[").append(modes).append("m");
-    if (setFg) out->append(ColourSequence(depth, fg, false));
-    if (setBg) out->append(ColourSequence(depth, bg, true));
+    if (modes.size > 2) Append(out, modes.Put('m'));
+    if (setFg) AppendColour(depth, fg, false, out);
+    if (setBg) AppendColour(depth, bg, true, out);
   }
   if (setFg) s->fg = fg;
   s->bg = bg;
@@ -304,7 +350,7 @@ void WriteFollowing(const Job& job, int row, int col, WriterState* s, std::strin
 void Erase(const Job& job, int row, int col, int last, WriterState* s, std::string* out) {
   MoveTo(row, col, job.next, s, out);
   SetPen(job.next.At(row, col), job.depth, job.legible, s, out);
-  out->append(last == job.next.width - 1 && job.next.rightEdge ? "\x1b[K" : Csi(last - col + 1, 'X'));
+  Append(out, last == job.next.width - 1 && job.next.rightEdge ? Seq("\x1b[K") : Csi(last - col + 1, 'X'));
 }
 
 void WriteRun(const Job& job, int row, int from, int to, bool mayErase, WriterState* s, std::string* out);
@@ -538,16 +584,7 @@ Rgb CodeColour(ColourDepth depth, int code) {
 
 std::string ColourSequence(ColourDepth depth, int code, bool background) {
   std::string s;
-  int base = background ? 48 : 38;
-  switch (depth) {
-    case ColourDepth::TrueColour:
-      Append(&s, background ? "\x1b[48;2;%d;%d;%dm" : "\x1b[38;2;%d;%d;%dm", code >> 16, (code >> 8) & 0xFF,
-             code & 0xFF);
-      break;
-    case ColourDepth::Cube256: Append(&s, "\x1b[%d;5;%dm", base, code); break;
-    case ColourDepth::Sixteen: Append(&s, "\x1b[%dm", SixteenParameter(code, background)); break;
-    case ColourDepth::Mono: break;  // no colours
-  }
+  AppendColour(depth, code, background, &s);
   return s;
 }
 

@@ -47,6 +47,28 @@ int NearestTextColour(Rgb c) {
   return best;
 }
 
+// The colour codes found last, by colour: a search of the sixteen or the
+// 256 for every cell of every frame would cost more than all the rest of a
+// frame. Each entry holds a colour (0xRRGGBB, with bit 24 set once filled)
+// and its code.
+struct CodeMemo {
+  static constexpr int kEntries = 1024;
+  uint32_t colour[kEntries] = {};
+  int16_t code[kEntries] = {};
+};
+
+template <int (*Nearest)(Rgb)>
+int Memoised(Rgb c) {
+  static CodeMemo memo;
+  uint32_t key = 1u << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  size_t at = (key * 2654435761u) >> 22;  // the top 10 bits: 0..1023
+  if (memo.colour[at] != key) {
+    memo.colour[at] = key;
+    memo.code[at] = int16_t(Nearest(c));
+  }
+  return memo.code[at];
+}
+
 void Append(std::string* out, const char* format, int a, int b = 0, int c = 0) {
   char buf[32];
   int n = std::snprintf(buf, sizeof buf, format, a, b, c);
@@ -555,8 +577,8 @@ void AppendScroll(const Scroll& scroll, const Frame& next, const TerminalAbiliti
 int ColourCode(ColourDepth depth, Rgb colour) {
   switch (depth) {
     case ColourDepth::TrueColour: return colour.r << 16 | colour.g << 8 | colour.b;
-    case ColourDepth::Cube256: return NearestCubeEntry(colour);
-    case ColourDepth::Sixteen: return NearestTextColour(colour);
+    case ColourDepth::Cube256: return Memoised<NearestCubeEntry>(colour);
+    case ColourDepth::Sixteen: return Memoised<NearestTextColour>(colour);
     case ColourDepth::Mono: {  // black, lit, or bright
       int light = colour.r * 299 + colour.g * 587 + colour.b * 114;
       return light == 0 ? 0 : light >= 240 * 1000 ? 2 : 1;

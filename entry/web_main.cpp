@@ -7,7 +7,7 @@
 #include <string>
 
 #include "entry/run.h"
-#include "platform/issuearchive.h"
+#include "platform/archivebounds.h"
 #include "platform/pc.h"
 #include "render/vgafont.h"
 #include "frontends/web/web.h"
@@ -19,8 +19,8 @@ constexpr char kGlyphTable[] = "/vga.glyphs";  // embedded by the build
 constexpr int kUsageStatus = 2;                // the issue's folder cannot be read
 
 EM_JS(void, WebKeyCodesAre, (const char* codes), { Module.bcnewsKeyCodes(UTF8ToString(codes)); });
-EM_JS(void, WebArchiveBoundsAre, (int members, double unpacked, double member),
-      { Module.bcnewsArchiveBounds(members, unpacked, member); });
+EM_JS(void, WebArchiveBoundsAre, (int members, double unpacked, double member, double archive),
+      { Module.bcnewsArchiveBounds(members, unpacked, member, archive); });
 EM_JS(void, WebReady, (), { Module.bcnewsReady(); });
 EM_JS(void, WebEnded, (int status, const char* message), { Module.bcnewsEnded(status, UTF8ToString(message)); });
 
@@ -52,7 +52,7 @@ int main() {
   }
   WebKeyCodesAre(WebKeyCodes().c_str());
   // The page holds a zip it opens to the bounds of the program's own archives.
-  WebArchiveBoundsAre(kMostMembers, double(kMostUnpacked), double(kLargestMember));
+  WebArchiveBoundsAre(kMostMembers, double(kMostUnpacked), double(kLargestMember), double(kLargestArchive));
   gFrontEnd = CreateWebFrontEnd(gFont);
   WebReady();  // the page runs the sample, or the issue it was given, once this returns
   return 0;

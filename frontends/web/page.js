@@ -8,7 +8,7 @@
   const kTimerClamp = 4;                  // ms: Chromium stretches chained short timers to this
   const kSpin = 0.5;                      // ms: a timed pause's end, waited for on the clock
   const kStep = 0.1;                      // ms: the clock's step in a page that is not isolated
-  const kMostFileBytes = 32 * 1024 * 1024;  // an issue's file larger than this is refused
+  const kMostFileBytes = 32 * 1024 * 1024;  // an issue's file larger than this is refused (but for archives)
   const kView = [720, 400];               // the screen's area: the text page's pixels, which the
                                           // title picture covers too, as both filled the monitor
 
@@ -293,8 +293,14 @@
   // denied"). Names are kept with their folders, "./" and '/' at their start
   // left off, and a name that climbs out with ".." is left out; the issue's
   // files stand at the archive's top or inside its one folder.
-  const bounds = { members: 1000, unpacked: 64 << 20, member: 8 << 20 };
-  Module.bcnewsArchiveBounds = (members, unpacked, member) => { bounds.members = members; bounds.unpacked = unpacked; bounds.member = member; };
+  const bounds = { members: 0, unpacked: 0, member: 0, archive: 0 };
+  Module.bcnewsArchiveBounds = (members, unpacked, member, archive) => {
+    bounds.members = members; bounds.unpacked = unpacked; bounds.member = member; bounds.archive = archive;
+  };
+  // The largest file the page takes: an archive to the program's bound.
+  const largest = (name) => (/\.zip$/i.test(name) ? bounds.archive : kMostFileBytes);
+  const tooLarge = (name) => (/\.zip$/i.test(name)
+    ? 'is larger than ' + (bounds.archive >> 20) + ' MiB, more than an issue\'s archive needs' : 'is larger than 32 MiB');
   const kUnreadable = null;  // the data of a member that cannot be read
 
   const crcTable = (() => {
@@ -440,7 +446,7 @@
     try {
       const entries = [], bytes = [];
       for (const f of files) {
-        if (f.size > kMostFileBytes) throw new Error(f.name + ' is larger than 32 MiB');
+        if (f.size > largest(f.name)) throw new Error(f.name + ': ' + tooLarge(f.name));
         const b = new Uint8Array(await f.arrayBuffer());
         bytes.push(b);
         if (/\.zip$/i.test(f.name)) {
@@ -488,7 +494,7 @@
       const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
       if (!response.ok) { refuse('the server answered ' + response.status + ' ' + response.statusText + '.'); return false; }
       const size = Number(response.headers.get('Content-Length')) || 0;
-      if (size > kMostFileBytes) { refuse('it is larger than 32 MiB.'); return false; }
+      if (size > bounds.archive) { refuse(tooLarge('.zip') + '.'); return false; }
       const reader = response.body.getReader();
       const parts = [];
       let got = 0;
@@ -496,7 +502,7 @@
         const { done, value } = await reader.read();
         if (done) break;
         got += value.length;
-        if (got > kMostFileBytes) { reader.cancel(); refuse('it is larger than 32 MiB.'); return false; }
+        if (got > bounds.archive) { reader.cancel(); refuse(tooLarge('.zip') + '.'); return false; }
         parts.push(value);
         notice.textContent = 'Fetching ' + wanted + ': ' + Math.round(got / 1024) + ' KiB' +
             (size ? ' of ' + Math.round(size / 1024) + ' KiB' : '') + '.';

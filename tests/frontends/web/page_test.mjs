@@ -9,6 +9,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import * as driver from './pagedriver.mjs';
 
@@ -238,6 +239,119 @@ try {
     await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
     await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
   });
+
+  // Zips held to the program's own rules: each run natively and in the page
+  // on the same keys, which must agree on the screens, the report or the
+  // reason for refusing the archive.
+  const issueFiles = (rename = (f) => f) => fs.readdirSync(issue).map((f) => [rename(f), fs.readFileSync(path.join(issue, f))]);
+  const but = (names, files) => files.filter(([f]) => !names.includes(f.split('/').pop()));
+  const line = (text) => Buffer.from(text + '\r\n');
+  const eightMiB = 8 << 20;
+  const kHostile = [
+    { what: 'a member whose CRC-32 differs', keys: 'x Enter',
+      files: issueFiles().map(([f, d]) => (f === 'array.txt' ? [f, d, { crc: 0x12345678 }] : [f, d])) },
+    { what: 'an encrypted member', keys: 'x Enter',
+      files: issueFiles().map(([f, d]) => (f === 'array.txt' ? [f, d, { flags: 1 }] : [f, d])) },
+    { what: 'a member larger than the program reads', keys: 'x Enter',
+      files: [...but(['array.txt'], issueFiles()), ['array.txt', line('big'), { size: eightMiB + 1 }]] },
+    { what: 'a name with ".." left out, a leading "/" taken off', keys: 'x Down Enter snap:a Esc Up Enter',
+      files: [...but(['array.txt', 'input.txt'], issueFiles()), ['../array.txt', line('climbed')], ['/input.txt', line('slashed')]] },
+    { what: 'the files in one folder, one at the top taken first', keys: 'x snap:menu Down Enter snap:a Esc Enter',
+      files: [...issueFiles((f) => 'aug94/' + f), ['input.txt', line('at the top')]] },
+    { what: 'members in two folders, not flattened into one', keys: 'x',
+      files: [...issueFiles((f) => (f === 'news.gif' ? 'a/' : 'b/') + f)] },
+    { what: 'more than a thousand members', keys: 'x',
+      files: [...issueFiles(), ...Array.from({ length: 1000 }, (_, k) => ['f' + k, Buffer.from('x')])] },
+    { what: 'more than 64 MiB unpacked in all', keys: 'x',
+      files: [...issueFiles(), ...Array.from({ length: 9 }, (_, k) => ['zeros' + k, Buffer.alloc(eightMiB - 16)])] },
+  ];
+  for (const c of kHostile) {
+    await scenario('a zip: ' + c.what + ', as the program takes it', async (page) => {
+      const folder = path.join(work, 'hostile');
+      fs.rmSync(folder, { recursive: true, force: true });
+      fs.mkdirSync(folder, { recursive: true });
+      const zip = path.join(folder, 'i.zip');
+      fs.writeFileSync(zip, driver.zipOf(c.files));
+      const snaps = path.join(folder, 'snaps');
+      fs.mkdirSync(snaps);
+      let native = { status: 0, err: '' };
+      try {
+        execFileSync(bcnews, [zip, '--headless', '--keys', c.keys + ' snap:end', '--snap-dir', snaps], { stdio: 'pipe' });
+      } catch (e) {
+        native = { status: e.status, err: e.stderr.toString() };
+      }
+      await openFiles(page, [zip]);
+      const notice = await page.$eval('#notice', (e) => e.textContent);
+      if (native.status === 2) {  // refused, with its reason
+        const why = native.err.split('\n')[0].replace(/^bcnews: .*i\.zip: /, '');
+        assert.ok(notice.includes('i.zip: ' + why), `the page says "${notice}", the program "${native.err}"`);
+        return;
+      }
+      assert.ok(!/cannot be opened/.test(notice), notice);
+      await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+      await driver.waitIdle(page);
+      await driver.typeScript(page, c.keys + ' snap:end', async (name) => {
+        if (name === 'end' && native.status === 1) {  // the report, as the program leaves it before its key
+          const row = fs.readFileSync(path.join(snaps, 'exit.txt'), 'utf8').split('\n').findIndex((l) => l.includes(' error'));
+          expectSame(await driver.readCanvas(page), snaps, 'exit', (row + 1) * 16);
+          await page.keyboard.press('Enter');
+          await expectEnded(page, native.err.trim().split('\n').pop());
+          return;
+        }
+        expectSame(await driver.readCanvas(page), snaps, name);
+      });
+    });
+  }
+
+  // A shelf of issues: the page and its zips on a static server of this
+  // machine's loopback address, each issue given by ?issue=.
+  const shelf = path.join(work, 'shelf');
+  fs.rmSync(shelf, { recursive: true, force: true });
+  fs.mkdirSync(path.join(shelf, 'issues'), { recursive: true });
+  fs.copyFileSync(pagePath, path.join(shelf, 'index.html'));
+  fs.writeFileSync(path.join(shelf, 'issues', 'aug94.zip'), driver.zipOf(issueFiles((f) => 'aug94/' + f)));
+  fs.writeFileSync(path.join(shelf, 'issues', 'text.zip'), 'not an archive');
+  const server = http.createServer((request, response) => {
+    const file = path.join(shelf, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (!file.startsWith(shelf + path.sep) || !fs.existsSync(file)) { response.writeHead(404).end(); return; }
+    response.writeHead(200, { 'Content-Length': fs.statSync(file).size }).end(fs.readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const origin = 'http://127.0.0.1:' + server.address().port;
+  const kByAddress = [
+    { issue: 'issues/aug94.zip', runs: true },
+    { issue: 'issues/missing.zip', says: 'The issue issues/missing.zip cannot be opened: the server answered 404' },
+    { issue: 'issues/text.zip', says: 'That issue cannot be opened: text.zip: it is not a zip archive' },
+    { issue: origin + '/issues/aug94.zip', says: 'only a path relative to this page is taken' },
+    { issue: '//127.0.0.1:' + server.address().port + '/issues/aug94.zip', says: 'only a path relative to this page is taken' },
+    { issue: 'issues/aug94.zip', says: 'a page opened from disk cannot fetch files by address', fromDisk: true },
+  ];
+  try {
+    for (const c of kByAddress) {
+      const query = '?issue=' + encodeURIComponent(c.issue);
+      const address = c.fromDisk ? 'file://' + path.join(shelf, 'index.html') + query : origin + '/index.html' + query;
+      await scenario(`an issue by address, ${c.fromDisk ? 'from disk ' : ''}${c.issue}: ${c.runs ? 'fetched and run' : c.says}`, async (page) => {
+        await page.waitForFunction(() => Module.bcnews.running, { timeout: 20000 });
+        await driver.waitIdle(page);
+        const notice = await page.$eval('#notice', (e) => e.textContent);
+        const folder = await page.evaluate(() => Module.bcnews.folder);
+        if (c.runs) {
+          assert.equal(folder, '/opened1/aug94');
+          await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+          await page.reload();  // the address keeps the issue
+          await page.waitForFunction(() => Module.bcnews.running, { timeout: 20000 });
+          await driver.waitIdle(page);
+          assert.equal(await page.evaluate(() => Module.bcnews.folder), '/opened1/aug94');
+          return;
+        }
+        assert.ok(notice.includes(c.says), `the page says "${notice}"`);
+        assert.equal(folder, '/issue', 'the sample runs');
+        expectSame(await driver.readCanvas(page), every, 'title');
+      }, 800, 480, {}, address);
+    }
+  } finally {
+    server.close();
+  }
 
   for (const [width, height] of [[390, 844], [844, 390]]) {
     await scenario(`a phone ${width}x${height} with touch alone: the on-screen keys and taps reach an article and back`, async (page) => {

@@ -169,7 +169,10 @@ export function differences(got, want, rows = Infinity) {
   return count ? `${count} pixels differ, the first ${first}` : '';
 }
 
-// A zip archive of these files, deflated (for the page's archive opening).
+// A zip archive of these files, deflated (for the page's archive opening):
+// [name, bytes] or [name, bytes, spoil], spoil changing a member's entry:
+// {crc} a CRC-32 of another value, {flags} its flags (1: encrypted), {size}
+// the unpacked size its headers give, {stored} not deflated.
 export function zipOf(files) {
   const table = [];
   for (let n = 0; n < 256; ++n) {
@@ -180,16 +183,20 @@ export function zipOf(files) {
   const crc = (b) => { let c = 0xFFFFFFFF; for (const x of b) c = table[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xFFFFFFFF) >>> 0; };
   const locals = [], centrals = [];
   let offset = 0;
-  for (const [name, data] of files) {
-    const packed = zlib.deflateRawSync(data), n = Buffer.from(name), sum = crc(data);
+  for (const [name, data, spoil = {}] of files) {
+    const method = spoil.stored ? 0 : 8;
+    const packed = method ? zlib.deflateRawSync(data) : Buffer.from(data), n = Buffer.from(name);
+    const sum = spoil.crc !== undefined ? spoil.crc : crc(data), size = spoil.size !== undefined ? spoil.size : data.length;
+    const flags = spoil.flags || 0;
     const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0); local.writeUInt16LE(20, 4); local.writeUInt16LE(8, 8);
-    local.writeUInt32LE(sum, 14); local.writeUInt32LE(packed.length, 18); local.writeUInt32LE(data.length, 22);
-    local.writeUInt16LE(n.length, 26);
+    local.writeUInt32LE(0x04034b50, 0); local.writeUInt16LE(20, 4); local.writeUInt16LE(flags, 6);
+    local.writeUInt16LE(method, 8); local.writeUInt32LE(sum, 14); local.writeUInt32LE(packed.length, 18);
+    local.writeUInt32LE(size, 22); local.writeUInt16LE(n.length, 26);
     const central = Buffer.alloc(46);
     central.writeUInt32LE(0x02014b50, 0); central.writeUInt16LE(20, 4); central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(8, 10); central.writeUInt32LE(sum, 16); central.writeUInt32LE(packed.length, 20);
-    central.writeUInt32LE(data.length, 24); central.writeUInt16LE(n.length, 28); central.writeUInt32LE(offset, 42);
+    central.writeUInt16LE(flags, 8); central.writeUInt16LE(method, 10); central.writeUInt32LE(sum, 16);
+    central.writeUInt32LE(packed.length, 20); central.writeUInt32LE(size, 24); central.writeUInt16LE(n.length, 28);
+    central.writeUInt32LE(offset, 42);
     locals.push(local, n, packed);
     centrals.push(central, n);
     offset += 30 + n.length + packed.length;
@@ -199,7 +206,6 @@ export function zipOf(files) {
   end.writeUInt32LE(dir.length, 12); end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, dir, end]);
 }
-
 // The page's text mirror of the screen: 25 rows ('' where the mirror holds
 // none), or null where it shows the title picture.
 export async function mirrorRows(page) {

@@ -206,12 +206,25 @@ void ComposeMessage(const std::string& text, Frame* frame) {
   }
 }
 
-void ComposeSizeMessage(int columns, int rows, Frame* frame) {
+int RowsNeeded(const uint8_t* page) {
+  return EmptyTextRow(page, kTextRows - 1) || EmptyTextRow(page, 0) ? kTextRows - 1 : kTextRows;
+}
+
+void ComposeSizeMessage(int columns, int rows, int rowsNeeded, Frame* frame) {
   std::string size = std::to_string(columns) + "x" + std::to_string(rows);
-  const std::string forms[] = {"bcnews needs at least 80x25; this terminal is " + size, "needs 80x25; is " + size,
-                               "needs 80x25", "80x25"};
+  std::string need = std::to_string(kTextColumns) + "x" + std::to_string(rowsNeeded);
+  const std::string forms[] = {
+      "bcnews needs " + need + " for this screen; this terminal is " + size + ". Esc goes back, Ctrl+C quits",
+      "needs " + need + "; is " + size + "; Esc: back, Ctrl+C: quit", "needs " + need + "; Ctrl+C quits",
+      "needs " + need, need};
+  // The first form that fits with no word broken.
+  auto fits = [&](const std::string& text) {
+    size_t word = 0, longest = 0;
+    for (char c : text) longest = std::max(longest, word = c == ' ' ? 0 : word + 1);
+    return int(longest) <= frame->width && MessageLines(text, frame->width) <= frame->height;
+  };
   for (const std::string& text : forms) {
-    if (MessageLines(text, frame->width) <= frame->height || &text == &forms[3]) {
+    if (fits(text) || &text == &forms[4]) {
       ComposeMessage(text, frame);
       return;
     }

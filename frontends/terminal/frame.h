@@ -107,11 +107,15 @@ struct CellArea {
 CellArea PictureCells(int columns, int rows, CellShape cell = {});
 // The cells a placed frame covers on a terminal of that size (PlaceFrame).
 CellArea FrameCells(int columns, int rows);
+// The rows a terminal of 80 columns needs to show the text page: 24 where
+// its last or first row holds nothing (FirstTextRow), else 25.
+int RowsNeeded(const uint8_t* page);
 // Pre: as above. The message of a terminal too small for the screen, in the
-// middle, its words wrapped to the width; where the whole of it cannot fit,
-// a shorter form that does (at the least the size needed), cut only when not
-// even that fits.
-void ComposeSizeMessage(int columns, int rows, Frame* frame);
+// middle, its words wrapped to the width: the size that would show it
+// (80 x rowsNeeded), the terminal's, and the keys that leave; where the
+// whole of it cannot fit, a shorter form that does (at the least the size
+// needed), cut only when not even that fits.
+void ComposeSizeMessage(int columns, int rows, int rowsNeeded, Frame* frame);
 // Pre: as above. The text centred, its words wrapped to the frame's width
 // (a word longer than that broken); the lines that do not fit are cut.
 void ComposeMessage(const std::string& text, Frame* frame);

@@ -21,6 +21,7 @@
 #include "frontends/terminal/keydecoder.h"
 #include "frontends/terminal/tty.h"
 #include "frontends/terminal/writer.h"
+#include "tables/keys.h"
 
 namespace {
 
@@ -248,7 +249,10 @@ bool TerminalFrontEnd::HandKeysToPc() {
   if (interrupted_) PcEnd(kInterruptStatus);
   bool delivered = false;
   for (const InputEvent& e : pending_) {
-    if (message_ && (e.kind == InputKind::Keystroke || e.kind == InputKind::PressOnly)) continue;  // unseen: dropped
+    // Under the message keys act unseen, so they are dropped, but for Esc,
+    // which the message offers as the way back.
+    bool esc = e.kind == InputKind::Keystroke && e.keystroke == KeystrokeOf(keys::kEsc, 0);
+    if (message_ && !esc && (e.kind == InputKind::Keystroke || e.kind == InputKind::PressOnly)) continue;
     switch (e.kind) {
       case InputKind::Keystroke:
         PcKeyStroke(e.keystroke);
@@ -332,7 +336,7 @@ void TerminalFrontEnd::Present() {
   int firstRow = graphics ? 0 : FirstTextRow(page_, next_.width, next_.height);
   message_ = firstRow < 0 || next_.width < kTextColumns || next_.height < kTextRows - 1;
   if (message_) {
-    ComposeSizeMessage(columns_, rows_, &next_);
+    ComposeSizeMessage(columns_, rows_, graphics ? kTextRows : RowsNeeded(page_), &next_);
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
     if (!withPicture)

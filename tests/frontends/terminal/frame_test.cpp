@@ -170,17 +170,23 @@ TEST(FrameComposer, TheSizeMessageFitsAnyTerminalDownToOneColumn) {
   EXPECT_EQ(f.At(3, 8).glyph, U'a');
   EXPECT_EQ(f.At(3, 7).glyph, U' ');
   ClearFrame(&f, 60, 20);
-  ComposeSizeMessage(60, 20, &f);
-  EXPECT_EQ(ShownText(f), "bcnews needs at least 80x25; this terminal is 60x20");
-  EXPECT_EQ(f.At(10, 4).glyph, U'b');  // one line, in the middle
+  ComposeSizeMessage(60, 20, 25, &f);
+  const std::string whole = "bcnews needs 80x25 for this screen; this terminal is 60x20. Esc goes back, Ctrl+C quits";
+  EXPECT_EQ(ShownText(f), whole);
+  EXPECT_EQ(f.At(9, 0).glyph, U'b');  // two lines, in the middle
+  ClearFrame(&f, 70, 20);
+  ComposeSizeMessage(70, 20, 24, &f);  // a screen with a row that holds nothing
+  EXPECT_EQ(ShownText(f).substr(0, 18), "bcnews needs 80x24");
   for (int width = 1; width <= 79; ++width) {
     for (int height : {1, 3, 5, 12, 24}) {
       ClearFrame(&f, width, height);
-      ComposeSizeMessage(width, height, &f);
+      ComposeSizeMessage(width, height, 25, &f);
       std::string size = std::to_string(width) + "x" + std::to_string(height), shown = ShownText(f);
       std::string what = "at " + size + ": " + shown;
-      if (width >= 8 && height >= 12) {
-        EXPECT_EQ(shown, "bcnews needs at least 80x25; this terminal is " + size) << what;
+      std::string full = "bcnews needs 80x25 for this screen; this terminal is " + size +
+                         ". Esc goes back, Ctrl+C quits";
+      if (width >= 8 && MessageLines(full, width) <= height) {  // "terminal": 8 columns
+        EXPECT_EQ(shown, full) << what;
       } else if (width >= 5) {
         EXPECT_NE(shown.find("80x25"), std::string::npos) << what;  // at the least the size needed, unbroken
       } else if (height >= 5) {
@@ -190,6 +196,7 @@ TEST(FrameComposer, TheSizeMessageFitsAnyTerminalDownToOneColumn) {
       }
     }
   }
+  EXPECT_TRUE(MessageLines(whole, 80) <= 2) << "a terminal a row short holds it";
   EXPECT_FALSE(FitsTextPage(79, 25));
   EXPECT_FALSE(FitsTextPage(80, 24));
   EXPECT_TRUE(FitsTextPage(80, 25));

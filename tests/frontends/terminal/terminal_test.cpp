@@ -205,6 +205,21 @@ class PtyTest : public testing::Test {
     EXPECT_TRUE(screen_.Mode(7)) << "autowrap still off";
   }
   std::u32string Log() { return screen_.Text(2, 0, 40); }
+  // The screen's rows as one text: each without its blanks at either end,
+  // those that hold something joined by single spaces.
+  std::u32string ShownText() const {
+    std::u32string all;
+    for (int r = 0; r < screen_.Height(); ++r) {
+      std::u32string row = screen_.Text(r, 0, screen_.Width());
+      size_t a = row.find_first_not_of(U' '), b = row.find_last_not_of(U' ');
+      if (a == std::u32string::npos) continue;
+      all += (all.empty() ? U"" : U" ") + row.substr(a, b - a + 1);
+    }
+    return all;
+  }
+  bool WaitShown(const std::u32string& text) {
+    return Pump(5000, [&] { return ShownText().find(text) != std::u32string::npos; });
+  }
   // Writes all the bytes, reading what the program writes meanwhile, within
   // the time; false if they could not all be written by then.
   bool SendAll(const std::string& bytes, int seconds) {
@@ -462,11 +477,14 @@ TEST_F(PtyTest, ResizingRepaintsCentredOrShowsTheMessage) {
   ASSERT_TRUE(WaitText(2, 10, U"ready"));
   EXPECT_EQ(screen_.At(1, 9).bg, (vt::Colour{2, 0}));
   Resize(60, 20);
-  const std::u32string message = U"bcnews needs at least 80x25; this terminal is 60x20";
-  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(10, 0, 60).find(message) != std::u32string::npos; }));
+  // The page's last row holds nothing: 80x24 would show it.
+  ASSERT_TRUE(WaitShown(U"bcnews needs 80x24 for this screen; this terminal is 60x20. Esc goes back, Ctrl+C quits"));
+  Send("\x1b");                                                 // Esc acts under the message
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // known for Esc alone after a short wait
   Resize(82, 27);
   ASSERT_TRUE(WaitText(1, 1, U"ready"));
-  EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80x25"), std::u32string::npos);
+  EXPECT_EQ(screen_.Text(10, 0, 82).find(U"80x24"), std::u32string::npos);
+  EXPECT_EQ(screen_.Text(3, 1, 4), U"011B") << "Esc under the message reached the program";
   Send("q");
   EXPECT_EQ(WaitEnd(), 0);
 }
@@ -475,18 +493,19 @@ TEST_F(PtyTest, AnEightyByTwentyFourTerminalShowsThePageWithoutAnEmptyRow) {
   Start(80, 24);
   ASSERT_TRUE(WaitText(0, 0, U"ready"));  // the empty last row left out
   Send("b");
-  const std::u32string message = U"bcnews needs at least 80x25; this terminal is 80x24";
-  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
+  const std::u32string message =
+      U"bcnews needs 80x25 for this screen; this terminal is 80x24. Esc goes back, Ctrl+C quits";
+  ASSERT_TRUE(WaitShown(message));
   Send("xy");  // typed unseen: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Resize(80, 25);
   ASSERT_TRUE(WaitText(24, 0, U"bottom"));
   EXPECT_EQ(screen_.Text(2, 0, 10), U"3062      ") << "the keys typed under the message acted";
   Resize(80, 24);
-  ASSERT_TRUE(Pump(5000, [&] { return screen_.Text(12, 0, 80).find(message) != std::u32string::npos; }));
+  ASSERT_TRUE(WaitShown(message));
   Send("e");  // ignored under the message: no key acts
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(screen_.Text(12, 0, 80).find(message), std::u32string::npos);
+  EXPECT_NE(ShownText().find(message), std::u32string::npos);
   Resize(80, 25);
   ASSERT_TRUE(WaitText(24, 0, U"bottom"));
   Send("q");

@@ -30,6 +30,14 @@ struct CodeReader {
   unsigned left;      // its data bytes not yet taken
 };
 
+// The code loop's hot values: the bit reader, the code width and the next
+// free code, handed to a way's fast routine and back.
+struct Codes {
+  CodeReader r;
+  unsigned width;     // 3..12: bits per code
+  unsigned nextFree;  // firstFree..4096: the code the next table entry receives
+};
+
 // Pre: the minimum code size byte has just been taken. Takes the first
 // sub-block's length byte and begins that sub-block; the carry byte is 0.
 int StartCodes(GifCall& g, CodeReader* r);
@@ -61,6 +69,33 @@ inline uint64_t Load64(const uint8_t* at) {
   pending -= width;
   return code;
 }
+
+// A fast routine's copy of the hot values, so that they stay in its
+// registers: it takes codes while eight data bytes of the sub-block lie at
+// the read position (a bound that never changes costs little when it has
+// to wait outside the registers). Pre: at least eight lie there.
+struct FastReader {
+  uint64_t bits;
+  unsigned pending;
+  const uint8_t* at;
+  const uint8_t* const from;      // where the routine began
+  const uint8_t* const lastLoad;  // the last read position with eight bytes behind it
+  const unsigned left;            // the sub-block's bytes not yet taken when it began
+  unsigned width, nextFree;
+
+  explicit FastReader(const Codes& c)
+      : bits(c.r.bits),
+        pending(c.r.pending),
+        at(c.r.at),
+        from(c.r.at),
+        lastLoad(c.r.at + c.r.left - 8),
+        left(c.r.left),
+        width(c.width),
+        nextFree(c.nextFree) {}
+  bool More() const { return at <= lastLoad; }
+  unsigned Take() { return TakeCode(bits, pending, at, width); }
+  void Back(Codes& c) const { c = Codes{{bits, pending, at, left - unsigned(at - from)}, width, nextFree}; }
+};
 
 // Reading a code outside the ways' fast routines: while the sub-block holds
 // eight more bytes, as they read one (TakeCode); else whole bytes are taken

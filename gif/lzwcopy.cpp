@@ -88,36 +88,21 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   }
 }
 
-// The fast routine's share of the state, handed in and back.
-struct Copying {
-  uint64_t bits;      // the bit reader's pending bits, lowest first
-  unsigned pending;   // how many of them
-  const uint8_t* at;  // next data byte of the current sub-block
-  unsigned left;      // its data bytes not yet taken
-  unsigned width;     // 3..12: bits per code
-  unsigned nextFree;  // firstFree..4096
-  uint8_t* out;       // where the next pixel goes
-  unsigned code;      // on return with true: the code read and left for the code loop
-};
-
 // Like the line buffer's FastCodes: it decodes codes for as long as the
 // sub-block holds eight more bytes and each code's string ends inside the
 // row, short of its end. Returns true when it read a code that it leaves to
 // the code loop (a clear, end or bad code, a string that reaches the row's
 // end), false when it stopped before reading one.
-[[gnu::noinline]] bool CopyCodes(Copying& f, CopyTable& t, const uint8_t* rowEnd) {
-  uint64_t bits = f.bits;
-  unsigned pending = f.pending;
-  const uint8_t* at = f.at;
-  if (f.left < 8) return false;
-  const uint8_t* const lastLoad = f.at + f.left - 8;
-  unsigned width = f.width, nextFree = f.nextFree;
-  uint8_t* out = f.out;
+[[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, unsigned* leftCode, CopyTable& t,
+                                 const uint8_t* rowEnd) {
+  if (c.r.left < 8) return false;
+  FastReader f(c);
+  uint8_t* out = position;
   bool leftOver = false;
   unsigned code = 0;
-  while (at <= lastLoad) {
-    code = TakeCode(bits, pending, at, width);
-    if (code > nextFree) {
+  while (f.More()) {
+    code = f.Take();
+    if (code > f.nextFree) {
       leftOver = true;
       break;
     }
@@ -130,10 +115,12 @@ struct Copying {
     }
     if (length <= kCopy) std::memcpy(out, t.lastPixels[code], kCopy);
     else CopyString(out, code, length, t);
-    AddCopyEntry(t, code, e, out[0], nextFree, width);
+    AddCopyEntry(t, code, e, out[0], f.nextFree, f.width);
     out += length;
   }
-  f = Copying{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, out, code};
+  f.Back(c);
+  position = out;
+  *leftCode = code;
   return leftOver;
 }
 
@@ -165,16 +152,7 @@ struct CopyWay {
     return true;
   }
 
-  bool Fast(CodeReader& r, unsigned& codeWidth, unsigned& nextFree, unsigned* code) {
-    Copying f = {r.bits, r.pending, r.at, r.left, codeWidth, nextFree, out, 0};
-    const bool leftOver = CopyCodes(f, t, rowEnd);
-    r = CodeReader{f.bits, f.pending, f.at, f.left};
-    codeWidth = f.width;
-    nextFree = f.nextFree;
-    out = f.out;
-    *code = f.code;
-    return leftOver;
-  }
+  bool Fast(Codes& c, unsigned* code) { return CopyCodes(c, out, code, t, rowEnd); }
 
   bool Root(GifCall& g, unsigned code, unsigned nextFree) {
     tableStart = Pixels();

@@ -166,19 +166,6 @@ inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
   }
 }
 
-// The in-place fast path's share of the decoder's state, handed in and back.
-struct Placing {
-  uint64_t bits;      // the bit reader's pending bits, lowest first
-  unsigned pending;   // how many of them
-  const uint8_t* at;  // next data byte of the current sub-block
-  unsigned left;      // its data bytes not yet taken
-  unsigned width;     // 3..12: bits per code
-  unsigned nextFree;  // firstFree..4096
-  uint8_t* out;       // where the next pixel goes
-  unsigned previous;  // the code decoded last
-  unsigned code;      // on return with true: the code read and left for the general path
-};
-
 // The in-place code loop's fast path, like FastCodes: it decodes codes for
 // as long as the sub-block holds eight more bytes and each code's string
 // ends inside the row, short of its end; a long one is copied in blocks of
@@ -186,19 +173,18 @@ struct Placing {
 // code that it leaves to the general path (a clear, end or bad code, a
 // string that reaches the row's end), false when it stopped before reading
 // one.
-[[gnu::noinline]] bool PlaceCodes(Placing& f, uint8_t* table, uint8_t* const origin, const uint8_t* rowEnd) {
+[[gnu::noinline]] bool PlaceCodes(Codes& c, uint8_t*& position, unsigned& previousCode, unsigned* leftCode,
+                                  uint8_t* table, uint8_t* const origin, const uint8_t* rowEnd) {
+  if (c.r.left < 8) return false;
   uint8_t* const lastPixels = table + kLastPixelsAt;
-  uint64_t bits = f.bits;
-  unsigned pending = f.pending;
-  const uint8_t* at = f.at;
-  if (f.left < 8) return false;
-  const uint8_t* const lastLoad = f.at + f.left - 8;
-  unsigned width = f.width, nextFree = f.nextFree, previous = f.previous;
-  uint8_t* out = f.out;
+  FastReader f(c);
+  unsigned& nextFree = f.nextFree;
+  unsigned previous = previousCode;
+  uint8_t* out = position;
   bool leftOver = false;
   unsigned code = 0;
-  while (at <= lastLoad) {
-    code = TakeCode(bits, pending, at, width);
+  while (f.More()) {
+    code = f.Take();
     if (code > nextFree) {
       leftOver = true;
       break;
@@ -234,7 +220,7 @@ struct Placing {
     }
     if (nextFree < unsigned(kMaxCodes)) {
       lastPixels[nextFree] = first;
-      GrowWidth(++nextFree, width);
+      GrowWidth(++nextFree, f.width);
       if (nextFree < unsigned(kMaxCodes)) {
         SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(out - origin), uint32_t(length + 1));
         lastPixels[nextFree] = first;
@@ -243,7 +229,10 @@ struct Placing {
     out += length;
     previous = code;
   }
-  f = Placing{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, out, previous, code};
+  f.Back(c);
+  position = out;
+  previousCode = previous;
+  *leftCode = code;
   return leftOver;
 }
 
@@ -260,17 +249,7 @@ struct InPlaceWay {
     return size_t(s.currentRow - s.imageTop) * im.width + size_t(im.at - im.rowStart);
   }
 
-  bool Fast(CodeReader& r, unsigned& width, unsigned& nextFree, unsigned* code) {
-    Placing f = {r.bits, r.pending, r.at, r.left, width, nextFree, im.at, previous, 0};
-    const bool leftOver = PlaceCodes(f, table, im.origin, im.rowEnd);
-    r = CodeReader{f.bits, f.pending, f.at, f.left};
-    width = f.width;
-    nextFree = f.nextFree;
-    im.at = f.out;
-    previous = f.previous;
-    *code = f.code;
-    return leftOver;
-  }
+  bool Fast(Codes& c, unsigned* code) { return PlaceCodes(c, im.at, previous, code, table, im.origin, im.rowEnd); }
 
   bool Root(GifCall& g, unsigned code, unsigned nextFree) {
     previous = code;

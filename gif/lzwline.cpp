@@ -46,41 +46,23 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
   return linePos;
 }
 
-// The fast routine's share of the state, handed in and back.
-struct Fast {
-  uint64_t bits;      // the bit reader's pending bits, lowest first
-  unsigned pending;   // how many of them
-  const uint8_t* at;  // next data byte of the current sub-block
-  unsigned left;      // its data bytes not yet taken
-  unsigned width;     // 3..12: bits per code
-  unsigned nextFree;  // firstFree..4096
-  uint8_t* linePos;   // where the next pixel goes
-  unsigned code;      // on return with true: the code read and left for the code loop
-};
-
 // A routine of its own so that its values stay in registers: it decodes
 // codes for as long as the sub-block holds eight more bytes and each code is
 // an ordinary one whose string's length is known and fits the row. Returns
 // true when it read a code that it leaves to the code loop (a clear, end or
 // bad code, a long string, the row's end), false when it stopped before
 // reading one (the sub-block's end is near).
-[[gnu::noinline]] bool FastCodes(Fast& f, uint8_t* suffix, const uint8_t* lineEnd) {
+[[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
+                                 const uint8_t* lineEnd) {
+  if (c.r.left < 8) return false;
   uint8_t* const prefix = suffix + kSuffixBytes;
-  uint64_t bits = f.bits;
-  unsigned pending = f.pending;
-  const uint8_t* at = f.at;
-  if (f.left < 8) return false;
-  // The loop runs while eight data bytes of the sub-block lie at the read
-  // position, up to this one; a bound that never changes costs little when
-  // it has to wait outside the registers.
-  const uint8_t* const lastLoad = f.at + f.left - 8;
-  unsigned width = f.width, nextFree = f.nextFree;
-  uint8_t* linePos = f.linePos;
+  FastReader f(c);
+  uint8_t* linePos = linePosition;
   bool leftOver = false;
   unsigned code = 0;
-  while (at <= lastLoad) {
-    code = TakeCode(bits, pending, at, width);
-    if (code > nextFree) {
+  while (f.More()) {
+    code = f.Take();
+    if (code > f.nextFree) {
       leftOver = true;
       break;
     }
@@ -104,9 +86,11 @@ struct Fast {
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     }
-    AddEntry(suffix, prefix, code, first, count, nextFree, width);
+    AddEntry(suffix, prefix, code, first, count, f.nextFree, f.width);
   }
-  f = Fast{bits, pending, at, f.left - unsigned(at - f.at), width, nextFree, linePos, code};
+  f.Back(c);
+  linePosition = linePos;
+  *leftCode = code;
   return leftOver;
 }
 
@@ -122,16 +106,7 @@ struct LineWay {
 
   size_t Pixels() const { return rows * size_t(lineEnd - lineStart) + size_t(linePos - lineStart); }
 
-  bool Fast(CodeReader& r, unsigned& width, unsigned& nextFree, unsigned* code) {
-    gif::Fast f = {r.bits, r.pending, r.at, r.left, width, nextFree, linePos, 0};
-    const bool leftOver = FastCodes(f, suffix, lineEnd);
-    r = CodeReader{f.bits, f.pending, f.at, f.left};
-    width = f.width;
-    nextFree = f.nextFree;
-    linePos = f.linePos;
-    *code = f.code;
-    return leftOver;
-  }
+  bool Fast(Codes& c, unsigned* code) { return FastCodes(c, linePos, code, suffix, lineEnd); }
 
   bool Root(GifCall& g, unsigned code, unsigned nextFree) {
     tableStart = Pixels();

@@ -5,7 +5,7 @@
 // The loop reads codes and acts on the clear code, the end code and a code
 // above the next free code; a way places each string and keeps its own
 // table of strings. A way gives the loop:
-//   bool Fast(CodeReader&, unsigned& width, unsigned& nextFree, unsigned* code)
+//   bool Fast(Codes&, unsigned* code)
 //       decodes ordinary codes while eight data bytes remain and each
 //       string fits the row; true when it read a code it leaves to the loop;
 //   bool Root(GifCall&, unsigned code, unsigned nextFree)
@@ -54,40 +54,40 @@ template <class Way>
 int CodeLoop(GifCall& g, CodeReader& r, Way& way) {
   const GifState& s = *g.state;
   const unsigned firstFree = s.firstFreeCode, clearCode = firstFree - 2, endCode = firstFree - 1;
-  unsigned width = s.startWidth;  // 3..12: bits per code
-  unsigned nextFree = firstFree;  // firstFree..4096: the code the next table entry receives
-  bool afresh = true;             // the stream's first code or the first after a clear code comes next
+  Codes c = {r, s.startWidth, firstFree};
+  bool afresh = true;  // the stream's first code or the first after a clear code comes next
   for (;;) {
     unsigned code = 0;
-    if (afresh || !way.Fast(r, width, nextFree, &code)) {
-      int result = ReadCode(g, r, width, &code);
-      if (result != 0) return way.Finish(g, nextFree, r, result);
+    if (afresh || !way.Fast(c, &code)) {
+      int result = ReadCode(g, c.r, c.width, &code);
+      if (result != 0) return way.Finish(g, c.nextFree, c.r, result);
     }
     if (afresh) {
       // The table is as a clear code leaves it: one more clear code leaves it
       // so again (encoders send them in a row), the end code ends the image.
       // Else a root code: one pixel, and no entry but the one begun.
-      if (code == endCode) return way.Finish(g, nextFree, r, 0);  // a partly filled row is not placed
+      if (code == endCode) return way.Finish(g, c.nextFree, c.r, 0);  // a partly filled row is not placed
       if (code == clearCode) continue;
-      if (code >= firstFree) return way.Finish(g, nextFree, r, kGifBadData);
+      if (code >= firstFree) return way.Finish(g, c.nextFree, c.r, kGifBadData);
       afresh = false;
-      if (!way.Root(g, code, nextFree)) return way.Finish(g, nextFree, r, kRowsEnded);
+      if (!way.Root(g, code, c.nextFree)) return way.Finish(g, c.nextFree, c.r, kRowsEnded);
       continue;
     }
-    if (code > nextFree || code - clearCode < 2u) {
-      if (code > nextFree) return way.Finish(g, nextFree, r, kGifBadData);
-      if (code == endCode) return way.Finish(g, nextFree, r, 0);  // a partly filled row is not placed
+    if (code > c.nextFree || code - clearCode < 2u) {
+      if (code > c.nextFree) return way.Finish(g, c.nextFree, c.r, kGifBadData);
+      if (code == endCode) return way.Finish(g, c.nextFree, c.r, 0);  // a partly filled row is not placed
       // The clear code.
-      if (!LzwWayForced() && !way.Keeps(way.TablePixels(g), nextFree - firstFree + 1)) {
+      if (!LzwWayForced() && !way.Keeps(way.TablePixels(g), c.nextFree - firstFree + 1)) {
         way.HandOver(g);
+        r = c.r;
         return kNextWay;
       }
-      width = s.startWidth;
-      nextFree = firstFree;
+      c.width = s.startWidth;
+      c.nextFree = firstFree;
       afresh = true;
       continue;
     }
-    if (!way.String(g, code, nextFree, width)) return way.Finish(g, nextFree, r, kRowsEnded);
+    if (!way.String(g, code, c.nextFree, c.width)) return way.Finish(g, c.nextFree, c.r, kRowsEnded);
   }
 }
 

@@ -417,6 +417,49 @@ Outcome ExpectSameAsTheGeneralWay(const std::string& bytes, const ShowArgs& a, c
   return inPlace;
 }
 
+// The copy way against the line buffer's way: each forced for every table,
+// the outcomes compared byte for byte over the whole screen memory.
+Outcome ShowGoing(gif::LzwWay way, const std::string& bytes, const ShowArgs& a) {
+  gif::ForceLzwWay(way);
+  Outcome o = ShowOnPattern(bytes, a);
+  gif::ForceLzwWay(gif::kChosenWay);
+  return o;
+}
+
+// Shows the picture both ways (or the way chosen against the line buffer's
+// way); the outcomes must be equal. Returns the first.
+Outcome ExpectSameAsTheLine(const std::string& bytes, const ShowArgs& a, const std::string& what,
+                            gif::LzwWay way = gif::kCopying) {
+  Outcome other = ShowGoing(way, bytes, a);
+  Outcome line = ShowGoing(gif::kInTheLine, bytes, a);
+  EXPECT_EQ(other.shown.result, line.shown.result) << what;
+  EXPECT_EQ(other.shown.error, line.shown.error) << what;
+  EXPECT_TRUE(other.planes == line.planes) << what << ": the planes differ";
+  for (size_t i = 0; i < kGraphicsBytes; ++i) {
+    if (other.memory[i] != line.memory[i]) {
+      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(other.memory[i]) << " one way, "
+                    << int(line.memory[i]) << " the line buffer's";
+      break;
+    }
+  }
+  return other;
+}
+
+// The picture whole, cut short inside its image data, and ended early
+// without its terminator (with or without the end code): compare shows it
+// both ways, which must agree. Returns the outcome of the whole picture.
+template <class Compare>
+Outcome ExpectSameWholeCutAndEnded(GifPicture p, unsigned seed, int round, const std::string& what, Compare compare) {
+  Outcome o = compare(WriteGif(p), what);
+  std::string cut = WriteGif(p);
+  cut.resize(cut.size() - 1 - seed * 31 % (cut.size() / 2));
+  compare(cut, what + ", cut short");
+  p.pixels.resize(p.pixels.size() - 1 - seed % (p.pixels.size() - 1));
+  p.lzw.endCode = round % 2 == 0;
+  compare(WriteGif(p), what + ", ended early");
+  return o;
+}
+
 // Whether the screen memory holds the image's first rows pixels.
 void ExpectRows(const Outcome& o, const ShowArgs& a, int w, const std::vector<uint8_t>& pixels, size_t rows,
                 const std::string& what) {
@@ -459,27 +502,23 @@ TEST(GifLzw, InPlaceAgreesWithTheGeneralWayOnPicturesOfLongRuns) {
       p.blockSize = 1 + seed * 53 % 255;
       std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
       const ShowArgs a = ScreenFor(w, rowsTouch);
-      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      Outcome o = ExpectSameWholeCutAndEnded(
+          p, seed, round, what,
+          [&a](const std::string& bytes, const std::string& w) { return ExpectSameAsTheGeneralWay(bytes, a, w); });
       EXPECT_EQ(o.shown.result, 0) << what;
       ExpectRows(o, a, w, p.pixels, size_t(h), what);
-      // Cut short inside the image data, and ended early without the
-      // terminator: the same outcome both ways, the last row as it was.
-      std::string cut = WriteGif(p);
-      cut.resize(cut.size() - 1 - seed * 31 % (cut.size() / 2));
-      ExpectSameAsTheGeneralWay(cut, a, what + ", cut short");
-      p.pixels.resize(p.pixels.size() - 1 - seed % (p.pixels.size() - 1));
-      p.lzw.endCode = round % 2 == 0;
-      ExpectSameAsTheGeneralWay(WriteGif(p), a, what + ", ended early");
     }
   }
 }
 
 // Random code lists with strings that cross the ends of short rows all the
-// time, codes equal to the next free code among them, clear codes and a
-// full table; rows apart and rows that touch.
-TEST(GifLzw, InPlaceAgreesWithAPlainModelOnRandomCodeListsInShortRows) {
+// time, several at once, codes equal to the next free code among them,
+// clear codes and a full table; rows apart and rows that touch. In place
+// against the way chosen where it is not, and copying against the line
+// buffer's way.
+TEST(GifLzw, InPlaceAndCopyingAgreeWithAPlainModelOnRandomCodeListsInShortRows) {
   unsigned seed = 100;
-  for (int w : {1, 2, 3, 5, 8, 13}) {
+  for (int w : {1, 2, 3, 5, 8, 13, 31}) {
     for (int round = 0; round < 4; ++round, ++seed) {
       const int m = round < 2 ? 2 : 8;
       const bool clears = round % 2 == 0;
@@ -494,6 +533,8 @@ TEST(GifLzw, InPlaceAgreesWithAPlainModelOnRandomCodeListsInShortRows) {
       Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
       EXPECT_EQ(o.shown.result, 0) << what;
       ExpectRows(o, a, w, pixels, rows, what);
+      o = ExpectSameAsTheLine(WriteGif(p), a, what + ", copying");
+      ExpectRows(o, a, w, pixels, rows, what + ", copying");
     }
   }
 }
@@ -614,34 +655,7 @@ TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {
 }
 
 // ---------------------------------------------------------------------------
-// The copy way against the line buffer's way: each forced for every table,
-// the outcomes compared byte for byte over the whole screen memory.
-
-Outcome ShowGoing(gif::LzwWay way, const std::string& bytes, const ShowArgs& a) {
-  gif::ForceLzwWay(way);
-  Outcome o = ShowOnPattern(bytes, a);
-  gif::ForceLzwWay(gif::kChosenWay);
-  return o;
-}
-
-// Shows the picture both ways (or the way chosen against the line buffer's
-// way); the outcomes must be equal. Returns the first.
-Outcome ExpectSameAsTheLine(const std::string& bytes, const ShowArgs& a, const std::string& what,
-                            gif::LzwWay way = gif::kCopying) {
-  Outcome other = ShowGoing(way, bytes, a);
-  Outcome line = ShowGoing(gif::kInTheLine, bytes, a);
-  EXPECT_EQ(other.shown.result, line.shown.result) << what;
-  EXPECT_EQ(other.shown.error, line.shown.error) << what;
-  EXPECT_TRUE(other.planes == line.planes) << what << ": the planes differ";
-  for (size_t i = 0; i < kGraphicsBytes; ++i) {
-    if (other.memory[i] != line.memory[i]) {
-      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(other.memory[i]) << " one way, "
-                    << int(line.memory[i]) << " the line buffer's";
-      break;
-    }
-  }
-  return other;
-}
+// The copy way against the line buffer's way (ExpectSameAsTheLine).
 
 // Long runs and noise at widths up to the widest image, in order and
 // interlaced, clipped and not, the table cleared or kept full; whole, cut
@@ -662,36 +676,10 @@ TEST(GifLzw, CopyingAgreesWithTheLineOnPicturesOfLongRuns) {
       a.maxX = 319;
       if (round == 4) a.x1 = 3, a.x2 = int16_t(std::max(3, std::min(w, 320) - 4));  // clipped both sides
       std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
-      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what);
+      Outcome o = ExpectSameWholeCutAndEnded(
+          p, seed, round, what,
+          [&a](const std::string& bytes, const std::string& w) { return ExpectSameAsTheLine(bytes, a, w); });
       EXPECT_EQ(o.shown.result, 0) << what;
-      std::string cut = WriteGif(p);
-      cut.resize(cut.size() - 1 - seed * 31 % (cut.size() / 2));
-      ExpectSameAsTheLine(cut, a, what + ", cut short");
-      p.pixels.resize(p.pixels.size() - 1 - seed % (p.pixels.size() - 1));
-      p.lzw.endCode = round % 2 == 0;
-      ExpectSameAsTheLine(WriteGif(p), a, what + ", ended early");
-    }
-  }
-}
-
-// Random code lists in short rows: strings that cross several rows' ends at
-// once, codes equal to the next free code, clear codes, a full table.
-TEST(GifLzw, CopyingAgreesWithAPlainModelOnRandomCodeListsInShortRows) {
-  unsigned seed = 300;
-  for (int w : {1, 2, 3, 5, 8, 13, 31}) {
-    for (int round = 0; round < 4; ++round, ++seed) {
-      const int m = round < 2 ? 2 : 8;
-      const bool clears = round % 2 == 0;
-      std::vector<uint16_t> codes = RandomCodes(m, clears ? 2500 : 30000, clears, seed);
-      std::vector<uint8_t> pixels = ModelDecode(codes, m);
-      const ShowArgs a = ScreenFor(w, true);
-      const size_t rows = std::min<size_t>(pixels.size() / size_t(w), size_t(a.maxY) + 1);
-      GifPicture p = RawPicture(w, int(rows) + 1, codes, m);
-      p.blockSize = 1 + seed * 37 % 255;
-      std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
-      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what);
-      EXPECT_EQ(o.shown.result, 0) << what;
-      ExpectRows(o, a, w, pixels, rows, what);
     }
   }
 }

@@ -142,6 +142,7 @@ int Main(int argc, char** argv) {
       if (!OpenCast(options.record, &cast, &error)) return Fail(error);
       options.terminal.cast = &cast;
     }
+    options.terminal.aspect = options.aspect;
     frontEnd = CreateTerminalFrontEnd(options.terminal, &error);
   }
   if (!frontEnd) return Fail(error, 1);

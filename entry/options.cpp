@@ -11,7 +11,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast]\n"
+    "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast] [--aspect 4:3|square]\n"
     "       bcnews [ISSUE] --window [--aspect 4:3|square]\n"
     "       bcnews [ISSUE] --headless (--keys SCRIPT | --keys-file FILE) [--snap-dir DIR]\n"
     "              [--trace FILE] [--record FILE.cast | --record FILE.gif [--aspect 4:3|square]]\n"
@@ -30,6 +30,8 @@ const char kHelp[] =
     "  --colours DEPTH      the terminal's colours: auto, 16, 256 or truecolour\n"
     "                       (also spelt --colors, truecolor, 24bit)\n"
     "  --record FILE.cast   record the run for terminal session players\n"
+    "  --aspect SHAPE       the screen's shape where a terminal too small for it\n"
+    "                       shows it as an image (as --window's)\n"
     "Elsewhere, one of:\n"
     "  --window             show the issue in a window\n"
     "    --aspect SHAPE     the screen's shape: 4:3 as the PC's monitor showed it\n"
@@ -223,8 +225,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
   if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
     return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
-  if (o->haveAspect && o->mode != Options::Window && o->mode != Options::Headless)
-    return Usage("--aspect goes with --window or --headless");
+  if (o->haveAspect && o->mode != Options::Window && o->mode != Options::Headless && o->mode != Options::Terminal)
+    return Usage("--aspect goes with the terminal, --window or --headless");
   if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
   if (!o->record.empty()) {
     bool cast = EndsWith(o->record, ".cast"), gif = EndsWith(o->record, ".gif");

@@ -1,10 +1,13 @@
 // The picture in an image protocol: the choice, the place and the bytes.
 #include "frontends/terminal/graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/pc.h"
+#include "render/png.h"
+#include "render/raster.h"
 #include "frontends/terminal/frame.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
@@ -63,6 +66,65 @@ void AppendPicture(PictureProtocol protocol, const uint8_t* pixels, const uint8_
   }
   state->row = state->col = -1;
   state->doubtful = false;
+}
+
+namespace {
+
+// The raster's colours as palette indices (768 bytes of 6-bit components
+// in palette); false where it holds more than 256 colours.
+bool IndexColours(const Picture& raster, std::vector<uint8_t>* pixels, std::vector<uint8_t>* palette) {
+  pixels->resize(size_t(raster.width) * raster.height);
+  palette->assign(768, 0);
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < pixels->size(); ++i) {
+    const uint8_t* p = raster.rgb.data() + i * 3;
+    uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    size_t k = 0;
+    while (k < seen.size() && seen[k] != rgb) ++k;
+    if (k == seen.size()) {
+      if (k == 256) return false;
+      seen.push_back(rgb);
+      for (int c = 0; c < 3; ++c) (*palette)[k * 3 + c] = uint8_t(p[c] >> 2);  // the text colours' 6 bits
+    }
+    (*pixels)[i] = uint8_t(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, int rows,
+                         const TerminalAbilities& abilities, WriterState* state, std::string* out) {
+  if (protocol == PictureProtocol::HalfBlocks) return false;
+  if (protocol == PictureProtocol::Sixel && (abilities.cellWidth <= 0 || abilities.cellHeight <= 0)) return false;
+  Picture raster;
+  std::string why;
+  if (!RasterScreen(&raster, &why)) return false;
+  CellShape cell = PictureCellShape(abilities);
+  DisplayArea a = PlaceDisplay(raster.width, raster.height, aspect, columns * cell.width, rows * cell.height);
+  if (a.width <= 0 || a.height <= 0) return false;
+  // The area in whole cells, within the terminal.
+  int left = std::min(a.x / cell.width, columns - 1), top = std::min(a.y / cell.height, rows - 1);
+  int across = std::clamp((a.width + cell.width / 2) / cell.width, 1, columns - left);
+  int down = std::clamp((a.height + cell.height / 2) / cell.height, 1, rows - top);
+  std::string image;
+  if (protocol == PictureProtocol::Kitty) {
+    std::string png;
+    if (PngAvailable() && EncodePng(raster, &png, &why)) AppendKittyPng(png, across, down, &image);
+    else AppendKittyImage(raster.rgb.data(), raster.width, raster.height, across, down, &image);
+  } else {
+    std::vector<uint8_t> pixels, palette;
+    if (!IndexColours(raster, &pixels, &palette)) return false;
+    int width = std::min(a.width, kLargestSixelSide), height = std::min(a.height, kLargestSixelSide);
+    if (height >= 6) height = height / 6 * 6;  // whole bands, as SixelSize keeps them
+    AppendSixelPixels(pixels.data(), raster.width, raster.height, palette.data(), width, height, &image);
+  }
+  char move[24];
+  int n = std::snprintf(move, sizeof move, "\x1b[%d;%dH", top + 1, left + 1);
+  out->append(move, size_t(n)).append(image);
+  state->row = state->col = -1;
+  state->doubtful = false;
+  return true;
 }
 
 void AppendPictureErase(PictureProtocol protocol, std::string* out) {

@@ -12,6 +12,7 @@
 #include "frontends/terminal/abilities.h"
 #include "frontends/terminal/frame.h"
 #include "frontends/terminal/writer.h"
+#include "render/display.h"
 
 enum class PictureProtocol {
   HalfBlocks,  // two pixels a cell, in the frame's cells
@@ -37,6 +38,16 @@ void PictureMode(PictureProtocol protocol, std::string* on, std::string* off);
 // afterwards (state).
 void AppendPicture(PictureProtocol protocol, const uint8_t* pixels, const uint8_t* palette, int columns, int rows,
                    const TerminalAbilities& abilities, WriterState* state, std::string* out);
+
+// For a terminal of columns x rows too small for the text page: appends
+// the PC's screen as one image (its raster, render/raster.h) in the display
+// area of the aspect (render/display.h) on the terminal's pixels, the
+// cursor first to the area's first cell. False, with nothing appended, where
+// it cannot be shown so: half blocks, no font for the raster, or sixel with
+// the cell's size in pixels unknown (an image of a guessed size could
+// scroll the screen). The cursor's place is unknown afterwards.
+bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, int rows,
+                         const TerminalAbilities& abilities, WriterState* state, std::string* out);
 
 // Appends what takes a picture shown off the screen: the graphics protocol
 // deletes it, sixel's pixels go with the whole screen erased. Either way the

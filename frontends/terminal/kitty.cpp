@@ -25,22 +25,36 @@ void AppendBase64(const uint8_t* bytes, size_t count, std::string* out) {
   out->append(quad, 4);
 }
 
-void AppendKittyImage(const uint8_t* rgb, int width, int height, int columns, int rows, std::string* out) {
-  size_t size = size_t(width) * size_t(height) * 3;
-  // a=T: send and show; f=24: RGB; s, v: the pixels' size; c, r: the cells
-  // to fill; C=1: the cursor stays; q=2: no answer, not even on failure.
-  char keys[128];
-  std::snprintf(keys, sizeof keys, "a=T,f=24,s=%d,v=%d,c=%d,r=%d,i=%d,C=1,q=2,", width, height, columns, rows,
-                kPictureImageId);
+namespace {
+
+// The commands that send the bytes in chunks, the keys in the first.
+void AppendChunks(const char* keys, const uint8_t* bytes, size_t size, std::string* out) {
   for (size_t at = 0; at == 0 || at < size; at += kChunkBytes) {
     size_t part = size - at < kChunkBytes ? size - at : kChunkBytes;
     bool more = at + part < size;
     out->append("\x1b_G");
     if (at == 0) out->append(keys);
     out->append(more ? "m=1;" : "m=0;");
-    AppendBase64(rgb + at, part, out);
+    AppendBase64(bytes + at, part, out);
     out->append("\x1b\\");
   }
+}
+
+}  // namespace
+
+void AppendKittyImage(const uint8_t* rgb, int width, int height, int columns, int rows, std::string* out) {
+  // a=T: send and show; f=24: RGB; s, v: the pixels' size; c, r: the cells
+  // to fill; C=1: the cursor stays; q=2: no answer, not even on failure.
+  char keys[128];
+  std::snprintf(keys, sizeof keys, "a=T,f=24,s=%d,v=%d,c=%d,r=%d,i=%d,C=1,q=2,", width, height, columns, rows,
+                kPictureImageId);
+  AppendChunks(keys, rgb, size_t(width) * size_t(height) * 3, out);
+}
+
+void AppendKittyPng(const std::string& png, int columns, int rows, std::string* out) {
+  char keys[128];
+  std::snprintf(keys, sizeof keys, "a=T,f=100,c=%d,r=%d,i=%d,C=1,q=2,", columns, rows, kPictureImageId);
+  AppendChunks(keys, reinterpret_cast<const uint8_t*>(png.data()), png.size(), out);
 }
 
 void AppendKittyDelete(std::string* out) {

@@ -17,5 +17,7 @@ void AppendBase64(const uint8_t* bytes, size_t count, std::string* out);
 // send the pixels and show them at the cursor over columns x rows cells,
 // leaving the cursor where it is and asking for no answer.
 void AppendKittyImage(const uint8_t* rgb, int width, int height, int columns, int rows, std::string* out);
+// The same for a PNG file's bytes (format 100), which the terminal decodes.
+void AppendKittyPng(const std::string& png, int columns, int rows, std::string* out);
 // Appends the command that deletes the picture and frees its pixels.
 void AppendKittyDelete(std::string* out);

@@ -36,24 +36,26 @@ void AppendRun(char c, int count, std::string* out) {
 // The picture as it is sent: for each pixel across and down, the source
 // column and row it shows.
 struct Sampling {
-  std::vector<int> column;  // width entries, 0..319
-  std::vector<int> row;     // height entries, 0..199
+  std::vector<int> column;  // width entries, 0..the source's width - 1
+  std::vector<int> row;     // height entries, 0..the source's height - 1
+  int stride;               // the source's width
+  int sourceHeight;         // the source's height
 };
 
-Sampling Sample(int width, int height) {
-  Sampling s{std::vector<int>(size_t(width)), std::vector<int>(size_t(height))};
-  for (int x = 0; x < width; ++x) s.column[x] = int(int64_t(x) * kGraphicsWidth / width);
-  for (int y = 0; y < height; ++y) s.row[y] = int(int64_t(y) * kGraphicsHeight / height);
+Sampling Sample(int sourceWidth, int sourceHeight, int width, int height) {
+  Sampling s{std::vector<int>(size_t(width)), std::vector<int>(size_t(height)), sourceWidth, sourceHeight};
+  for (int x = 0; x < width; ++x) s.column[x] = int(int64_t(x) * sourceWidth / width);
+  for (int y = 0; y < height; ++y) s.row[y] = int(int64_t(y) * sourceHeight / height);
   return s;
 }
 
 void AppendRegisters(const uint8_t* pixels, const uint8_t* palette, const Sampling& s, std::string* out) {
   bool used[256] = {};
-  std::vector<bool> rowSeen(kGraphicsHeight);
+  std::vector<bool> rowSeen(size_t(s.sourceHeight));
   for (int sy : s.row) {
     if (rowSeen[sy]) continue;
     rowSeen[sy] = true;
-    for (int sx : s.column) used[pixels[sy * kGraphicsWidth + sx]] = true;
+    for (int sx : s.column) used[pixels[size_t(sy) * s.stride + sx]] = true;
   }
   for (int i = 0; i < 256; ++i) {
     if (!used[i]) continue;
@@ -79,7 +81,7 @@ struct Band {
 void FillBand(const uint8_t* pixels, const Sampling& s, int top, int width, Band* b) {
   int height = int(s.row.size());
   for (int r = 0; r < kBandRows && top + r < height; ++r) {
-    const uint8_t* line = pixels + s.row[top + r] * kGraphicsWidth;
+    const uint8_t* line = pixels + size_t(s.row[top + r]) * s.stride;
     for (int x = 0; x < width; ++x) {
       uint8_t c = line[s.column[x]];
       if (!b->present[c]) {
@@ -146,7 +148,12 @@ void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width,
 }
 
 void AppendSixelImage(const uint8_t* pixels, const uint8_t* palette, int width, int height, std::string* out) {
-  Sampling s = Sample(width, height);
+  AppendSixelPixels(pixels, kGraphicsWidth, kGraphicsHeight, palette, width, height, out);
+}
+
+void AppendSixelPixels(const uint8_t* pixels, int sourceWidth, int sourceHeight, const uint8_t* palette, int width,
+                       int height, std::string* out) {
+  Sampling s = Sample(sourceWidth, sourceHeight, width, height);
   // P2 = 1: pixels of no colour are left as they are; raster attributes:
   // square pixels and the image's size.
   out->append("\x1bP0;1;0q\"1;1;");

@@ -22,3 +22,7 @@ void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width,
 // Appends the whole image, from DCS to ST, scaled to width x height by
 // taking the nearest pixel.
 void AppendSixelImage(const uint8_t* pixels, const uint8_t* palette, int width, int height, std::string* out);
+// The same for pixels of any size: sourceWidth x sourceHeight palette
+// indices, row after row.
+void AppendSixelPixels(const uint8_t* pixels, int sourceWidth, int sourceHeight, const uint8_t* palette, int width,
+                       int height, std::string* out);

@@ -76,8 +76,9 @@ class TerminalFrontEnd : public FrontEnd {
   bool open_ = false;                                      // the terminal is taken
   CastFile* cast_ = nullptr;                               // the recording of the bytes written, when asked for
   PictureProtocol picture_ = PictureProtocol::HalfBlocks;  // how the 320x200 screen is shown, from abilities_
-  bool pictureShown_ = false;  // an image of the picture may be on the terminal (not half blocks)
-  bool message_ = false;       // the last frame is the size message: keys typed meanwhile are dropped
+  Aspect aspect_ = Aspect::FourThree;  // the display's shape for the screen shown as an image in a small terminal
+  bool pictureShown_ = false;          // an image of the picture may be on the terminal (not half blocks)
+  bool message_ = false;               // the last frame is the size message: keys typed meanwhile are dropped
   // What the last frame showed, so that an unchanged screen costs no compose.
   bool shownGraphics_ = false;
   uint8_t page_[kTextCells * 2] = {}, shownPage_[kTextCells * 2] = {};
@@ -140,6 +141,7 @@ bool TerminalFrontEnd::Open(const TerminalOptions& options, std::string* error) 
   TerminalSize(&columns_, &rows_);
   ReadCellSize(kOutputFd, &abilities_);
   cast_ = options.cast;
+  aspect_ = options.aspect;
   if (cast_) StartCast(cast_, columns_, rows_, Now());
   return true;
 }
@@ -334,8 +336,17 @@ void TerminalFrontEnd::Present() {
   PlaceFrame(&next_, columns_, rows_);
   bool withPicture = false;  // the picture goes as an image after the cells, which stay blank under it
   int firstRow = graphics ? 0 : FirstTextRow(page_, next_.width, next_.height);
-  message_ = firstRow < 0 || next_.width < kTextColumns || next_.height < kTextRows - 1;
-  if (message_) {
+  // Too small for the screen: where the terminal shows images, the whole
+  // screen as one, scaled to fit; else the message.
+  bool tooSmall = firstRow < 0 || next_.width < kTextColumns || next_.height < kTextRows - 1;
+  std::string screenImage;
+  WriterState afterImage;
+  bool screenPicture = tooSmall && !Monochrome() &&
+                       AppendScreenPicture(picture_, aspect_, columns_, rows_, abilities_, &afterImage, &screenImage);
+  message_ = tooSmall && !screenPicture;
+  if (screenPicture) {
+    withPicture = true;
+  } else if (message_) {
     ComposeSizeMessage(columns_, rows_, graphics ? kTextRows : RowsNeeded(page_), &next_);
   } else if (graphics) {
     withPicture = picture_ != PictureProtocol::HalfBlocks;
@@ -372,7 +383,12 @@ void TerminalFrontEnd::Present() {
   TerminalAbilities cells = abilities_;
   cells.synchronizedUpdate = false;
   WriteFrame(last_, next_, changes_, cells, &writer_, &out_);
-  if (withPicture) {
+  if (screenPicture) {
+    out_.append(screenImage);
+    writer_.row = afterImage.row, writer_.col = afterImage.col;  // unknown after the image
+    writer_.doubtful = false;
+    pictureShown_ = true;
+  } else if (withPicture) {
     AppendPicture(picture_, PcGraphicsMemory(), PcPalette(), columns_, rows_, abilities_, &writer_, &out_);
     pictureShown_ = true;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/frontend.h"
+#include "render/display.h"
 
 enum class TerminalColours { Auto, Sixteen, Cube256, TrueColour };
 
@@ -13,6 +14,7 @@ struct CastFile;
 struct TerminalOptions {
   TerminalColours colours = TerminalColours::Auto;  // Auto: detected from the environment
   CastFile* cast = nullptr;  // an open recording that every byte written to the terminal goes to; none: nullptr
+  Aspect aspect = Aspect::FourThree;  // the screen's shape where a terminal too small shows it as an image
 };
 
 // Whether the terminal that TERM names (null: unset) can place its cursor:

@@ -40,7 +40,7 @@ TEST(CommandLine, EachCaseEndsWithItsStatusAndItsFirstLine) {
       {{"-x"}, 2, "bcnews: unknown option -x", true},
       {{"--window=yes"}, 2, "bcnews: --window takes no value", true},
       {{"--window", "--aspect", "wide"}, 2, "bcnews: --aspect needs 4:3 or square, not wide", true},
-      {{"--aspect=square", "--text"}, 2, "bcnews: --aspect goes with --window or --headless", true},
+      {{"--aspect=square", "--text"}, 2, "bcnews: --aspect goes with the terminal, --window or --headless", true},
       {{"--headless", "--keys"}, 2, "bcnews: --keys needs a script", true},
       {{"--headless"}, 2, "bcnews: --headless needs --keys or --keys-file", true},
       {{"--force", "--text"}, 2, "bcnews: --force goes with --export-html", true},

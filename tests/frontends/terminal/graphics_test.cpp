@@ -26,6 +26,7 @@
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
 #include "frontends/terminal/terminal.h"
+#include "render/vgafont.h"
 #include "tables/vga.h"
 #include "tests/frontends/terminal/pty_child.h"
 #include "tests/frontends/terminal/vt_model.h"
@@ -437,8 +438,8 @@ int ReadKey() {
 
 class PicturePty : public testing::Test {
  protected:
-  void Start(const std::string& answers) {
-    pid_ = ForkOnPty(80, 25, PictureProgram, &master_);
+  void Start(const std::string& answers, int columns = 80, int rows = 25) {
+    pid_ = ForkOnPty(columns, rows, PictureProgram, &master_);
     ASSERT_GE(pid_, 0);
     ASSERT_TRUE(Pump([&] { return output_.find("\x1b[c") != std::string::npos; })) << "no queries";
     ASSERT_EQ(write(master_, answers.data(), answers.size()), ssize_t(answers.size()));
@@ -545,6 +546,47 @@ TEST_F(PicturePty, ThePictureIsSentOncePerChangeAndRepaintAndTheTextScreenIsWrit
     EXPECT_EQ(screen.Text(2, 10, 10), U"text again");
     for (int r = 0; r < 30; ++r)
       for (int col = 0; col < 100; ++col) ASSERT_GE(screen.At(r, col).writes, 1) << r << "," << col;
+  }
+}
+
+TEST_F(PicturePty, ATerminalTooSmallForTheScreenShowsItWholeAsAnImageInTheDisplayArea) {
+  std::string why;
+  if (!InstalledVgaFont(&why)) GTEST_SKIP() << "no font for the text page's raster: " << why;
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::string start;  // how an image begins
+  };
+  const Case cases[] = {
+      {"graphics protocol", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;4;22c", "\x1b_Ga=T"},
+      {"sixel", "\x1b[6;20;9t\x1b[?62;4;22c", "\x1bP0;1;0q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    master_ = -1, pid_ = -1, ended_ = false;
+    output_.clear();
+    Start(c.answers, 60, 20);
+    // The picture, then after a key the text page: each as an image, never the message.
+    ASSERT_TRUE(Pump([&] { return Images(c.start) >= 1; }));
+    Send(" ");
+    ASSERT_TRUE(Pump([&] { return Images(c.start) >= 3; })) << Images(c.start) << " images";
+    EXPECT_EQ(output_.find("needs"), std::string::npos) << "no message";
+    size_t last = output_.rfind(c.start);
+    // 60x20 cells of 9x20 pixels: 540x400, whose 4:3 area is 533x400, 59x20 cells from the first.
+    EXPECT_EQ(output_.rfind("\x1b[1;1H", last), last - 6) << "from the area's first cell";
+    if (c.start[1] == '_') {
+      const KittyCommand first = KittyCommands(output_.substr(last))[0];
+      EXPECT_EQ(first.keys.at("c"), "59");
+      EXPECT_EQ(first.keys.at("r"), "20");
+    } else {
+      SixelImage img = DecodeSixel(output_.substr(last));
+      EXPECT_EQ(img.error, "");
+      EXPECT_EQ(img.width, 533);
+      EXPECT_EQ(img.height, 396);
+    }
+    Send("q");  // the keys act as usual
+    EXPECT_EQ(WaitEnd(), 0);
   }
 }
 

@@ -1,12 +1,14 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/pc.h"
@@ -62,12 +64,49 @@ void DefaultWindowSize(Aspect aspect, int* width, int* height) {
   *height = std::max(fitted.height, aspect == Aspect::FourThree ? kSmallestWindowHeight43 : kSmallestWindowHeight);
 }
 
+// Whether the machine has a graphics device to draw with (a render node of
+// the kernel's graphics drivers) and the graphics library was not told to
+// draw on the processor; without either, OpenGL would be drawn on the
+// processor too.
+bool GraphicsDeviceThere() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software && *software && std::strcmp(software, "0") != 0) return false;
+  for (int node = 128; node < 136; ++node)
+    if (access(("/dev/dri/renderD" + std::to_string(node)).c_str(), R_OK | W_OK) == 0) return true;
+  return false;
+}
+
+// SDL's own drawing into the window's pixels, shown with the window system's
+// shared memory: no graphics library loaded.
+void UseSoftwareDrawing() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+// Whether the renderer draws through OpenGL carried out on the processor
+// (Mesa's llvmpipe and softpipe, as on a virtual display or a machine
+// without a graphics driver).
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
 class WindowFrontEnd : public FrontEnd {
  public:
   WindowFrontEnd(const VgaFont& font, const WindowOptions& options) : font_(font), options_(options) {}
   ~WindowFrontEnd() override { Close(); }
 
   bool Open(std::string* error);
+  void CreateWindowAndRenderer();
   int64_t Now() override { return MonotonicNow(); }
   void Present() override;
   void Sleep(int64_t deadline) override { WaitUntil(deadline, false); }
@@ -120,14 +159,18 @@ bool WindowFrontEnd::Open(std::string* error) {
     Close();
     return false;
   }
-  int width = 0, height = 0;
-  DefaultWindowSize(options_.aspect, &width, &height);
-  // Hidden until its first frame is drawn: the window appears once, with the screen in it.
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;  // the user's own choice stands
+  if (!chosen && !GraphicsDeviceThere()) UseSoftwareDrawing();
+  CreateWindowAndRenderer();
+  if (renderer_ && !chosen && OnSoftwareGl(renderer_)) {
+    // A graphics library that draws on the processor costs far more than
+    // SDL's own drawing into the window's pixels, and its threads and memory
+    // besides: the window is made again (it was never shown) without it.
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    UseSoftwareDrawing();
+    CreateWindowAndRenderer();
   }
   if (!window_ || !renderer_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -139,6 +182,18 @@ bool WindowFrontEnd::Open(std::string* error) {
   SDL_StopTextInput();  // keys come from the key events alone
   blinkEpoch_ = Now();
   return true;
+}
+
+// Makes the window, hidden until its first frame is drawn (so that it
+// appears once, with the screen in it), and its renderer.
+void WindowFrontEnd::CreateWindowAndRenderer() {
+  int width = 0, height = 0;
+  DefaultWindowSize(options_.aspect, &width, &height);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window_) return;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
 void WindowFrontEnd::Close() {

@@ -1,6 +1,7 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "platform/pc.h"
 #include "frontends/shared/clock.h"
 #include "frontends/window/windowkeys.h"
+#if BCNEWS_HAVE_ICON
+#include "window_icon.h"
+#endif
 
 namespace {
 
@@ -24,7 +28,8 @@ constexpr int64_t kPreciseTail = 2 * kNanosecondsPerMillisecond;  // the end of 
 constexpr int kSmallestWindowWidth = kTextWidth / 2;           // 360
 constexpr int kSmallestWindowHeight43 = kDisplay43Height / 2;  // 270
 constexpr int kSmallestWindowHeight = kTextHeight / 2;         // 200 with square pixels
-constexpr int kFrameAllowance = 40;  // pixels of the usable area kept for the window manager's frame
+constexpr uint32_t kFocusSettle = 50;  // milliseconds after the focus returns in which held modifiers are reported
+constexpr int kFrameAllowance = 40;    // pixels of the usable area kept for the window manager's frame
 
 // SDL falls back to drivers that show nothing when there is no display; they
 // serve only when asked for by name (as the tests do).
@@ -64,6 +69,20 @@ void DefaultWindowSize(Aspect aspect, int* width, int* height) {
   *height = std::max(fitted.height, aspect == Aspect::FourThree ? kSmallestWindowHeight43 : kSmallestWindowHeight);
 }
 
+// Why no window can open, from the displays the environment names.
+std::string NoDisplayReason(const char* sdlError) {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool haveX = x && *x, haveWayland = wayland && *wayland;
+  std::string why = "cannot open a window: ";
+  if (!haveX && !haveWayland) return why + "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
+  if (haveWayland && !haveX) return why + "no Wayland compositor answers at WAYLAND_DISPLAY=" + wayland;
+  why += std::string("the X display ") + x + " cannot be reached";
+  if (haveWayland) why += std::string(", nor a Wayland compositor at ") + wayland;
+  if (sdlError && *sdlError && !haveWayland) why += std::string(" (") + sdlError + ")";
+  return why;
+}
+
 // Whether the machine has a graphics device to draw with (a render node of
 // the kernel's graphics drivers) and the graphics library was not told to
 // draw on the processor; without either, OpenGL would be drawn on the
@@ -81,6 +100,25 @@ bool GraphicsDeviceThere() {
 void UseSoftwareDrawing() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+// The program's icon (the desktop entry's) as the window's own.
+void SetIcon(SDL_Window* window) {
+#if BCNEWS_HAVE_ICON
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconPixels), kIconWidth,
+                                                         kIconHeight, 32, kIconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+#else
+  (void)window;
+#endif
+}
+
+bool IsModifier(SDL_Scancode scancode) {
+  return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_LSHIFT ||
+         scancode == SDL_SCANCODE_RSHIFT || scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL ||
+         scancode == SDL_SCANCODE_LGUI || scancode == SDL_SCANCODE_RGUI;
 }
 
 // Whether the renderer draws through OpenGL carried out on the processor
@@ -131,14 +169,17 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* texture_ = nullptr;  // the display area's pixels, as large as area_
   int64_t blinkEpoch_ = 0;          // clock time at which the first blink phase began
 
-  ShownFrame frame_;      // the last frame rastered
-  Picture raster_;        // its raster
-  DisplayArea area_;      // where it is shown in the window's drawing area
-  SharpScale scale_;      // from the raster to the area
-  Picture scaled_;        // the raster scaled into the area
-  bool redraw_ = true;    // the window needs drawing again (exposed, resized)
-  bool shown_ = false;    // the window is on the screen (it shows once its first frame is drawn)
-  bool altHeld_ = false;  // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
+  ShownFrame frame_;        // the last frame rastered
+  Picture raster_;          // its raster
+  DisplayArea area_;        // where it is shown in the window's drawing area
+  SharpScale scale_;        // from the raster to the area
+  Picture scaled_;          // the raster scaled into the area
+  bool redraw_ = true;      // the window needs drawing again (exposed, resized)
+  bool shown_ = false;      // the window is on the screen (it shows once its first frame is drawn)
+  bool focused_ = true;     // the window has the keyboard's focus (as it has on showing)
+  bool focusSeen_ = false;  // the window system has told of the focus (a display without one never does)
+  uint32_t focusedAt_ = 0;  // SDL's milliseconds when the focus last came back
+  bool altHeld_ = false;    // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
 };
 
 bool WindowFrontEnd::Open(std::string* error) {
@@ -149,13 +190,25 @@ bool WindowFrontEnd::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The graphics driver's shader cache would be a file written by the run.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
+  // The video drivers, and the window systems' libraries beneath them, print
+  // lines of their own as they look for a display; the reason the window
+  // cannot open is said in one line of the program's.
+  int saved = dup(STDERR_FILENO);
+  int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+  if (quiet >= 0) close(quiet);
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (!started) {
+    *error = NoDisplayReason(SDL_GetError());
     return false;
   }
   sdlStarted_ = true;
   if (!ShowsOnADisplay()) {
-    *error = "cannot open a window: no display can be reached (see DISPLAY or WAYLAND_DISPLAY)";
+    *error = NoDisplayReason(nullptr);
     Close();
     return false;
   }
@@ -192,6 +245,7 @@ void WindowFrontEnd::CreateWindowAndRenderer() {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return;
+  SetIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
@@ -307,7 +361,18 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
     case SDL_QUIT: PcEnd(kCloseStatus);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) PcEnd(kCloseStatus);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        focused_ = false;
+        altHeld_ = false;  // an Alt+Tab away: its Alt is not the PC's
+      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused_ = focusSeen_ = true;
+        focusedAt_ = event.window.timestamp;
+      }
       redraw_ = true;
+      return false;
+    case SDL_MOUSEMOTION:
+      if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_ShowCursor(SDL_ENABLE);
       return false;
     case SDL_RENDER_DEVICE_RESET:  // the texture is gone: made and filled again
       if (texture_) SDL_DestroyTexture(texture_);
@@ -318,6 +383,11 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       auto scancode = event.key.keysym.scancode;
       auto modifiers = event.key.keysym.mod;
+      // A modifier still held as the focus returns (the Alt of an Alt+Tab
+      // back) is reported as pressed then: not a press for the PC.
+      if (IsModifier(scancode) && focusSeen_ && (!focused_ || event.key.timestamp - focusedAt_ <= kFocusSettle))
+        return false;
+      SDL_ShowCursor(SDL_DISABLE);  // out of the way while keys are typed
       if (IsFullScreenToggle(scancode, modifiers)) {
         altHeld_ = false;  // the Alt press was the shortcut's: the PC never sees it
         if (!event.key.repeat) ToggleFullScreen();
@@ -337,6 +407,12 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:  // Alt pressed and let go alone: its press counts now
       if (event.key.keysym.scancode != SDL_SCANCODE_LALT && event.key.keysym.scancode != SDL_SCANCODE_RALT)
         return false;
+      // SDL lets go of every held key as the focus leaves (the Alt of an
+      // Alt+Tab away): that release is not the person's.
+      if (focusSeen_ && SDL_GetKeyboardFocus() != window_) {
+        altHeld_ = false;
+        return false;
+      }
       return GiveHeldAlt();
     default: return false;
   }
@@ -353,6 +429,7 @@ bool WindowFrontEnd::GiveHeldAlt() {
 void WindowFrontEnd::ToggleFullScreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the screen in full screen
   redraw_ = true;
 }
 

@@ -1,6 +1,7 @@
 // The program loads the window front-end from its module only for --window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -53,6 +54,30 @@ TEST(WindowModule, TheProgramOpensTheWindowFromItsModuleAndASignalEndsItAsItWoul
     ASSERT_TRUE(WIFSIGNALED(raw)) << "exit status " << WEXITSTATUS(raw) << ": " << err;
     EXPECT_EQ(WTERMSIG(raw), sig);
     EXPECT_EQ(err, "");
+  }
+}
+
+// Without a display to open a window on, one line says why, and the status is 1.
+TEST(WindowModule, NoDisplayGivesOneLineAndStatusOne) {
+  if (!std::filesystem::exists(ModulePath())) GTEST_SKIP() << "built without the window front-end";
+  struct Case {
+    const char* environment;
+    const char* reason;
+  } cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "no display is named"},
+      {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=nowhere", "no Wayland compositor answers"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::string command = std::string("cd '") + folder.path() + "' && env -u SDL_VIDEODRIVER " + c.environment + " '" +
+                          BCNEWS_BINARY + "' --window '" + IssueFolder() + "' 2>err";
+    int raw = std::system(command.c_str());
+    std::string err = folder.Read("err");
+    if (err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font installed: " << err;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << c.environment << ": " << err;
+    EXPECT_EQ(err.rfind("bcnews: cannot open a window: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
   }
 }
 

@@ -186,7 +186,7 @@ int PcOpenFile(const char* name, int* handle) {
   *handle = -1;
   int* slot = nullptr;
   for (int h = kFirstFileHandle; h < kFirstFileHandle + kFileHandles && !slot; ++h)
-    if (*Slot(h) < 0) slot = Slot(h), *handle = h;
+    if (*Slot(h) == -1) slot = Slot(h), *handle = h;  // free: neither a descriptor nor an archive member
   if (!slot) return 4;
   std::string path = LocalName(name);
   if (path.empty()) {

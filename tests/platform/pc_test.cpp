@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "tables/vga.h"
+#include "tests/support/archives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_pc.h"
 
@@ -275,6 +276,38 @@ TEST(PcFiles, NoMoreThanEightOpenAtOnce) {
   int extra;
   EXPECT_EQ(PcOpenFile(path.c_str(), &extra), 4);
   for (int h : handles) PcCloseFile(h);
+}
+
+// An archive's members open at once each hold a handle of their own and read
+// their own bytes, read in turn.
+TEST(PcFiles, EightMembersOfAnArchiveOpenAtOnceEachReadTheirOwnBytes) {
+#if !BCNEWS_HAVE_LIBARCHIVE
+  GTEST_SKIP() << "built without the archive library (libarchive-dev)";
+#endif
+  TempFolder dir;
+  Members members;
+  for (int k = 0; k < 9; ++k) members.push_back({"F" + std::to_string(k), std::string(3000 + k, char('a' + k))});
+  dir.Write("i.lzh", LhaArchive(members));
+  std::string error;
+  ASSERT_TRUE(PcOpenIssue(dir.path() + "/i.lzh", &error)) << error;
+  int handles[8];
+  for (int k = 0; k < 8; ++k) ASSERT_EQ(PcOpenFile(("f" + std::to_string(k)).c_str(), &handles[k]), 0) << k;
+  int extra;
+  EXPECT_EQ(PcOpenFile("f8", &extra), 4);
+  std::string read[8];
+  for (bool more = true; more;) {
+    more = false;
+    for (int k = 0; k < 8; ++k) {
+      char buffer[1000];
+      size_t got = 0;
+      ASSERT_EQ(PcReadFile(handles[k], buffer, sizeof buffer, &got), 0);
+      read[k].append(buffer, got);
+      more = more || got > 0;
+    }
+  }
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(read[k], members[size_t(k)].second) << k;
+  for (int h : handles) EXPECT_EQ(PcCloseFile(h), 0);
+  PcCloseIssue();
 }
 
 }  // namespace

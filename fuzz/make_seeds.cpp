@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/:
 // the bundled issue's picture and articles, pictures from the GIF writer
 // (ordinary ones and the odd streams a decoder must cope with), terminal key
-// sequences and key scripts. Run from the source tree's top folder:
+// sequences, key scripts and archives. Run from the source tree's top folder:
 //   build-fuzz/make_seeds
 // The files are committed; this only has to run again when seeds are added.
 #include <cstdio>
@@ -12,6 +12,12 @@
 #include <vector>
 
 #include "render/gifwriter.h"
+#include "tests/support/archives.h"
+
+#if BCNEWS_SEED_ARCHIVES
+#include <archive.h>
+#include <archive_entry.h>
+#endif
 
 namespace {
 
@@ -202,6 +208,86 @@ void KeyScriptSeeds() {
   for (const auto& [name, text] : seeds) Save("keyscript", name, text);
 }
 
+// ---------------------------------------------------------------------------
+// The archive target's seeds: each form of archive the program reads, with a
+// few of the issue's names, and the hostile ones (a directory grown past the
+// bound, one that claims a million entries, a bomb, a member past its bound,
+// too many members, archives cut short).
+#if BCNEWS_SEED_ARCHIVES
+struct Form {
+  int (*format)(archive*);
+  int (*filter)(archive*);  // null: none
+  const char* options;      // for the writer, or null
+};
+
+std::string Archive(const Form& form, const Members& members) {
+  archive* a = archive_write_new();
+  form.format(a);
+  if (form.filter) form.filter(a);
+  if (form.options) archive_write_set_options(a, form.options);
+  if (form.options && std::string(form.options).find("encryption") != std::string::npos)
+    archive_write_set_passphrase(a, "secret");
+  std::string out(size_t(8) << 20, '\0');
+  size_t used = 0;
+  archive_write_open_memory(a, out.data(), out.size(), &used);
+  for (const auto& [name, bytes] : members) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, la_int64_t(bytes.size()));
+    archive_write_header(a, e);
+    archive_write_data(a, bytes.data(), bytes.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  out.resize(used);
+  return out;
+}
+
+void ArchiveSeeds() {
+  const Members issue = {{"array.txt", "An article\r\nof two lines\r\n"},
+                         {"INPUT.TXT", "Another\r\n"},
+                         {"news.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"s}};
+  Members inFolder;
+  for (const auto& [name, bytes] : issue) inFolder.push_back({"Issue/" + name, bytes});
+  const Form zip = {archive_write_set_format_zip, nullptr, nullptr};
+  const Form tarBz2 = {archive_write_set_format_ustar, archive_write_add_filter_bzip2, nullptr};
+  Save("archive", "zip", Archive(zip, issue));
+  Save("archive", "zip-stored-in-a-folder",
+       Archive({archive_write_set_format_zip, nullptr, "zip:compression=store"}, inFolder));
+  Save("archive", "zip-encrypted", Archive({archive_write_set_format_zip, nullptr, "zip:encryption=zipcrypt"}, issue));
+  Save("archive", "tar", Archive({archive_write_set_format_ustar, nullptr, nullptr}, issue));
+  Save("archive", "tar.gz",
+       Archive({archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr}, issue));
+  Save("archive", "tar.bz2", Archive(tarBz2, issue));
+  Save("archive", "tar.xz", Archive({archive_write_set_format_ustar, archive_write_add_filter_xz, nullptr}, inFolder));
+  Save("archive", "tar.Z",
+       Archive({archive_write_set_format_ustar, archive_write_add_filter_compress, nullptr}, issue));
+  Save("archive", "7z", Archive({archive_write_set_format_7zip, nullptr, nullptr}, issue));
+  Save("archive", "cpio", Archive({archive_write_set_format_cpio_newc, nullptr, nullptr}, issue));
+  std::string iso = Archive({archive_write_set_format_iso9660, nullptr, nullptr}, issue);
+  iso.resize((iso.find_last_not_of('\0') + 2048) / 2048 * 2048);  // its padding of zeros dropped, to whole sectors
+  Save("archive", "iso", iso);
+  Save("archive", "ar", Archive({archive_write_set_format_ar_svr4, nullptr, nullptr}, issue));
+  Save("archive", "lzh", LhaArchive(issue));
+
+  const std::string base = Archive(zip, issue);
+  Save("archive", "zip-directory-of-1001", WithExtraDirectoryEntries(base, 1001 - 3, false));
+  Save("archive", "zip64-claiming-a-million", WithExtraDirectoryEntries(base, 10, true, 1000000));
+  Members bomb = {{"zeros.bin", std::string(size_t(70) << 20, '\0')}, issue[0]};
+  Save("archive", "bomb.tar.bz2", Archive(tarBz2, bomb));
+  Save("archive", "member-too-large.tar.bz2", Archive(tarBz2, {{"array.txt", std::string(size_t(9) << 20, 'x')}}));
+  Members many;
+  for (int k = 0; k < 1001; ++k) many.push_back({"f" + std::to_string(k), ""});
+  Save("archive", "1001-members.tar.bz2", Archive(tarBz2, many));
+  Save("archive", "zip-cut-short", base.substr(0, base.size() / 2));
+  const std::string tar = Archive({archive_write_set_format_ustar, nullptr, nullptr}, issue);
+  Save("archive", "tar-cut-in-a-member", tar.substr(0, 512 + 10));
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -209,5 +295,8 @@ int main() {
   ArticleSeeds();
   KeyDecoderSeeds();
   KeyScriptSeeds();
+#if BCNEWS_SEED_ARCHIVES
+  ArchiveSeeds();
+#endif
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/article.h"
 #include "exports/issuetext.h"
 #include "app/menu_items.h"
 #include "app/pages_text.h"
@@ -70,7 +71,15 @@ std::string BackLink() { return std::string("<nav><p><a href=\"") + kIndexPage +
 
 std::string ArticleBody(const TopicText& text) {
   if (!text.report.empty()) return "<p>This article could not be read: <samp>" + Escape(text.report) + "</samp></p>\n";
-  std::string out = "<pre style=\"" + ColoursOf(kArticleAttribute) + "\">";
+  std::string out;
+  if (text.shownOtherwise)
+    out +=
+        "<p class=\"note\">Here each line of the article keeps every row it prints. The reader shows some of them "
+        "otherwise: its view holds " +
+        std::to_string(kViewLines) +
+        " rows, so a line of more rows shows only its last ones there, and a form feed or a cursor movement in a "
+        "line acts on the whole view.</p>\n";
+  out += "<pre style=\"" + ColoursOf(kArticleAttribute) + "\">";
   for (const std::string& row : text.rows) out += Escape(row) + "\n";
   return out + "</pre>\n";
 }

@@ -23,6 +23,14 @@ std::vector<const PageBlock*> Blocks(const PageBlock* const (&blocks)[N]) {
   return std::vector<const PageBlock*>(blocks, blocks + N);
 }
 
+// Whether the viewer shows the line otherwise than its rows laid out alone:
+// only its last rows where it prints more than the view holds; a form feed
+// (which blanks the whole view), cursor home or cursor up (which reach the
+// rows of the lines above) act beyond its own rows.
+bool ShownOtherwise(const std::string& line, const std::vector<std::string>& rows) {
+  return rows.size() > size_t(kViewLines) || line.find_first_of("\x0b\x0c\x1e") != std::string::npos;
+}
+
 void ReadArticleText(const char* fileName, TopicText* text) {
   ResetArticleViewer();
   try {
@@ -31,8 +39,11 @@ void ReadArticleText(const char* fileName, TopicText* text) {
     text->report = exit.message;
     return;
   }
-  for (int16_t k = 1; k <= ArticleView().lineCount; ++k)
-    for (std::string& row : PrintedRows(ArticleLines[k])) text->rows.push_back(std::move(row));
+  for (int16_t k = 1; k <= ArticleView().lineCount; ++k) {
+    std::vector<std::string> rows = PrintedRows(ArticleLines[k]);
+    if (ShownOtherwise(ArticleLines[k], rows)) text->shownOtherwise = true;
+    for (std::string& row : rows) text->rows.push_back(std::move(row));
+  }
 }
 
 void PrintLines(std::FILE* out, const std::vector<std::string>& lines) {

@@ -1,7 +1,10 @@
 // The issue as text, for the web archive and the plain-text output: each
-// topic's article laid out as the viewer shows its lines, read through the
+// topic's article laid out as the viewer lays out its lines, read through the
 // same file services as the viewer, or the texts of a built-in page's
-// windows.
+// windows. Each line is laid out alone and keeps every row it prints, as an
+// archive of the text should: the viewer shows a line of more rows than its
+// view only by its last rows, and a form feed, cursor home or cursor up in a
+// line acts on the whole view there.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,8 @@ struct PageBlock;
 struct TopicText {
   std::vector<std::string>
       rows;  // an article's rows as the viewer shows them: code page 437, at most 80 cells, trailing blanks dropped
-  std::string report;                     // the error report's line when the article could not be read, else empty
+  bool shownOtherwise = false;  // a line the viewer shows otherwise: more rows than its view, or a control acting on it
+  std::string report;           // the error report's line when the article could not be read, else empty
   std::vector<const PageBlock*> windows;  // a built-in page's window texts in reading order; empty for an article
 };
 

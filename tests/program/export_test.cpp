@@ -331,3 +331,69 @@ TEST(Text, AnArticleThatCannotBeReadGivesItsReportAndStatus1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exports keep every row a line prints, where the viewer shows some
+// lines otherwise (a line of more rows than its view only by its last rows,
+// a form feed or a cursor movement acting on the whole view). Whatever the
+// viewer shows at any place in the article, the text holds it: each row it
+// shows is a row of the text, or, where a cursor movement writes one line
+// over the rows of another, each of its characters stands at its column in a
+// row of the text. The web page notes where the viewer shows the article
+// otherwise.
+TEST(Text, NoTextTheViewerShowsIsMissingFromTheExports) {
+  std::string lfOnly, longLine, plain;
+  for (int i = 1; i <= 31; ++i) lfOnly += "row " + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) longLine += "word" + std::to_string(i) + " ";
+  for (int i = 1; i <= 40; ++i) plain += "line " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string article;
+    bool overlay;  // a cursor movement writes over another line's rows
+    bool note;     // the web page says the viewer shows it otherwise
+  };
+  const Case cases[] = {
+      {"LF-only line ends", lfOnly + "\r\nlast\r\n", false, true},
+      {"a line longer than the view", longLine + "\r\nafter\r\n", false, true},
+      {"a form feed", "before\r\nfirst\x0csecond\r\nafter\r\n", false, true},
+      {"cursor up and home", "top line\r\nsecond line\r\n\x1e\x1eXY\x0bHOME\r\nend\r\n", true, true},
+      {"plain lines", plain, false, false},
+  };
+  std::string keys = "x Enter snap:v0";
+  for (int k = 1; k <= 45; ++k) keys += " Down snap:v" + std::to_string(k);
+  keys += " End snap:v46 PgUp snap:v47 Home snap:v48 Esc Esc";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    CopySampleIssue(folder);
+    folder.Write("array.txt", c.article);
+    RunResult viewed = RunHeadless(folder, keys, {folder.path()});
+    ASSERT_EQ(viewed.status, 0) << viewed.err;
+    RunResult text = RunBcnews(folder, {"--text", folder.path()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> rows;
+    std::istringstream in(text.out);
+    for (std::string line; std::getline(in, line);) rows.push_back(RightTrimmed(line));
+    const std::set<std::string> exported(rows.begin(), rows.end());
+    int shown = 0;
+    for (int k = 0; k <= 48; ++k)
+      for (const std::string& row : ViewRows(folder, "v" + std::to_string(k))) {
+        shown += !row.empty();
+        if (row.empty() || exported.count(row)) continue;
+        ASSERT_TRUE(c.overlay) << "shown, not in the text: " << row;
+        for (size_t col = 0; col < row.size(); ++col) {
+          if (row[col] == ' ') continue;
+          bool found = false;
+          for (const std::string& r : rows) found = found || (col < r.size() && r[col] == row[col]);
+          EXPECT_TRUE(found) << "column " << col + 1 << " of " << row;
+        }
+      }
+    EXPECT_GT(shown, 0);
+    RunResult web = RunBcnews(folder, {"--export-html", "web", folder.path()});
+    ASSERT_EQ(web.status, 0) << web.err;
+    EXPECT_EQ(folder.Read("web/topic-01.html").find("class=\"note\"") != std::string::npos, c.note);
+  }
+}
+
+}  // namespace

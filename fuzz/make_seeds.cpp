@@ -15,8 +15,7 @@
 #include "tests/support/archives.h"
 
 #if BCNEWS_SEED_ARCHIVES
-#include <archive.h>
-#include <archive_entry.h>
+#include "tests/support/archive_writer.h"
 #endif
 
 namespace {
@@ -214,36 +213,12 @@ void KeyScriptSeeds() {
 // bound, one that claims a million entries, a bomb, a member past its bound,
 // too many members, archives cut short).
 #if BCNEWS_SEED_ARCHIVES
-struct Form {
-  int (*format)(archive*);
-  int (*filter)(archive*);  // null: none
-  const char* options;      // for the writer, or null
-};
+using Form = ArchiveForm;
 
 std::string Archive(const Form& form, const Members& members) {
-  archive* a = archive_write_new();
-  form.format(a);
-  if (form.filter) form.filter(a);
-  if (form.options) archive_write_set_options(a, form.options);
-  if (form.options && std::string(form.options).find("encryption") != std::string::npos)
-    archive_write_set_passphrase(a, "secret");
-  std::string out(size_t(8) << 20, '\0');
-  size_t used = 0;
-  archive_write_open_memory(a, out.data(), out.size(), &used);
-  for (const auto& [name, bytes] : members) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, la_int64_t(bytes.size()));
-    archive_write_header(a, e);
-    archive_write_data(a, bytes.data(), bytes.size());
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  out.resize(used);
-  return out;
+  std::string bytes;
+  if (!ArchiveBytes(form, members, &bytes)) std::fprintf(stderr, "an archive seed could not be written whole\n");
+  return bytes;
 }
 
 void ArchiveSeeds() {
@@ -252,25 +227,27 @@ void ArchiveSeeds() {
                          {"news.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"s}};
   Members inFolder;
   for (const auto& [name, bytes] : issue) inFolder.push_back({"Issue/" + name, bytes});
-  const Form zip = {archive_write_set_format_zip, nullptr, nullptr};
-  const Form tarBz2 = {archive_write_set_format_ustar, archive_write_add_filter_bzip2, nullptr};
+  const Form zip = {"", archive_write_set_format_zip, nullptr, nullptr};
+  const Form tarBz2 = {"", archive_write_set_format_ustar, archive_write_add_filter_bzip2, nullptr};
   Save("archive", "zip", Archive(zip, issue));
   Save("archive", "zip-stored-in-a-folder",
-       Archive({archive_write_set_format_zip, nullptr, "zip:compression=store"}, inFolder));
-  Save("archive", "zip-encrypted", Archive({archive_write_set_format_zip, nullptr, "zip:encryption=zipcrypt"}, issue));
-  Save("archive", "tar", Archive({archive_write_set_format_ustar, nullptr, nullptr}, issue));
+       Archive({"", archive_write_set_format_zip, nullptr, "zip:compression=store"}, inFolder));
+  Save("archive", "zip-encrypted",
+       Archive({"", archive_write_set_format_zip, nullptr, "zip:encryption=zipcrypt"}, issue));
+  Save("archive", "tar", Archive({"", archive_write_set_format_ustar, nullptr, nullptr}, issue));
   Save("archive", "tar.gz",
-       Archive({archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr}, issue));
+       Archive({"", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr}, issue));
   Save("archive", "tar.bz2", Archive(tarBz2, issue));
-  Save("archive", "tar.xz", Archive({archive_write_set_format_ustar, archive_write_add_filter_xz, nullptr}, inFolder));
+  Save("archive", "tar.xz",
+       Archive({"", archive_write_set_format_ustar, archive_write_add_filter_xz, nullptr}, inFolder));
   Save("archive", "tar.Z",
-       Archive({archive_write_set_format_ustar, archive_write_add_filter_compress, nullptr}, issue));
-  Save("archive", "7z", Archive({archive_write_set_format_7zip, nullptr, nullptr}, issue));
-  Save("archive", "cpio", Archive({archive_write_set_format_cpio_newc, nullptr, nullptr}, issue));
-  std::string iso = Archive({archive_write_set_format_iso9660, nullptr, nullptr}, issue);
+       Archive({"", archive_write_set_format_ustar, archive_write_add_filter_compress, nullptr}, issue));
+  Save("archive", "7z", Archive({"", archive_write_set_format_7zip, nullptr, nullptr}, issue));
+  Save("archive", "cpio", Archive({"", archive_write_set_format_cpio_newc, nullptr, nullptr}, issue));
+  std::string iso = Archive({"", archive_write_set_format_iso9660, nullptr, nullptr}, issue);
   iso.resize((iso.find_last_not_of('\0') + 2048) / 2048 * 2048);  // its padding of zeros dropped, to whole sectors
   Save("archive", "iso", iso);
-  Save("archive", "ar", Archive({archive_write_set_format_ar_svr4, nullptr, nullptr}, issue));
+  Save("archive", "ar", Archive({"", archive_write_set_format_ar_svr4, nullptr, nullptr}, issue));
   Save("archive", "lzh", LhaArchive(issue));
 
   const std::string base = Archive(zip, issue);
@@ -283,7 +260,7 @@ void ArchiveSeeds() {
   for (int k = 0; k < 1001; ++k) many.push_back({"f" + std::to_string(k), ""});
   Save("archive", "1001-members.tar.bz2", Archive(tarBz2, many));
   Save("archive", "zip-cut-short", base.substr(0, base.size() / 2));
-  const std::string tar = Archive({archive_write_set_format_ustar, nullptr, nullptr}, issue);
+  const std::string tar = Archive({"", archive_write_set_format_ustar, nullptr, nullptr}, issue);
   Save("archive", "tar-cut-in-a-member", tar.substr(0, 512 + 10));
 }
 #endif

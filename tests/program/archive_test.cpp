@@ -17,8 +17,7 @@
 #include "tests/support/run_program.h"
 
 #if BCNEWS_HAVE_LIBARCHIVE
-#include <archive.h>
-#include <archive_entry.h>
+#include "tests/support/archive_writer.h"
 #endif
 
 namespace {
@@ -46,36 +45,15 @@ Members IssueMembers(const std::string& folder, std::string (*spell)(std::string
 [[maybe_unused]] std::string AsIs(std::string s) { return s; }
 
 #if BCNEWS_HAVE_LIBARCHIVE
-struct Form {
-  const char* what;
-  int (*format)(archive*);
-  int (*filter)(archive*);  // null: none
-  const char* options;      // for the writer, or null
-};
+using Form = ArchiveForm;
 
 // Writes the members into an archive file of the form.
 bool WriteArchive(const std::string& path, const Form& form, const Members& members) {
-  archive* a = archive_write_new();
-  form.format(a);
-  if (form.filter) form.filter(a);
-  if (form.options && archive_write_set_options(a, form.options) != ARCHIVE_OK) return false;
-  if (std::string(form.options ? form.options : "").find("encryption") != std::string::npos)
-    archive_write_set_passphrase(a, "secret");
-  if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) return false;
-  bool ok = true;
-  for (const auto& [name, bytes] : members) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, la_int64_t(bytes.size()));
-    ok = ok && archive_write_header(a, e) == ARCHIVE_OK &&
-         archive_write_data(a, bytes.data(), bytes.size()) == la_ssize_t(bytes.size());
-    archive_entry_free(e);
-  }
-  ok = archive_write_close(a) == ARCHIVE_OK && ok;
-  archive_write_free(a);
-  return ok;
+  std::string bytes;
+  if (!ArchiveBytes(form, members, &bytes)) return false;
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return bool(out.flush());
 }
 
 const Form kZip = {"zip", archive_write_set_format_zip, nullptr, nullptr};

@@ -37,7 +37,7 @@ int16_t gLastError = 0;  // why the most recent ShowGif failed; kept until the n
 
 constexpr int16_t kFailed = -1;
 
-// Step 3: the layout and the palette kind, and what they choose.
+// The layout and the palette kind, and what they choose.
 int16_t CheckArguments(gif::GifState& s, int16_t layout, uint16_t screenBase, uint16_t rowPitch, int16_t screenMaxX,
                        int16_t screenMaxY, int16_t paletteKind, int16_t keepPalette) {
   if (uint16_t(layout) > 2) return kGifBadLayout;
@@ -53,7 +53,7 @@ int16_t CheckArguments(gif::GifState& s, int16_t layout, uint16_t screenBase, ui
   return kGifOk;
 }
 
-// Step 4: the window, normalised; false when it lies wholly off the screen.
+// The window, normalised; false when it lies wholly off the screen.
 bool SetWindow(gif::GifState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -65,7 +65,8 @@ bool SetWindow(gif::GifState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
   return true;
 }
 
-// Steps 5 to 9, with the file open from step 5 on.
+// With the file open: the read buffer filled, the blocks up to the first
+// image descriptor, the palette, the image data.
 int ShowPicture(gif::GifCall& g) {
   int code = gif::FillReadBuffer(g);
   if (code == 0) code = gif::ParseToFirstImage(g);
@@ -83,14 +84,14 @@ int16_t GifLastError() { return gLastError; }
 int16_t ShowGif(uint8_t* workArea, const char* fileName, int16_t layout, uint16_t screenBase, uint16_t rowPitch,
                 int16_t screenMaxX, int16_t screenMaxY, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xOffset,
                 int16_t yOffset, int16_t paletteKind, int16_t keepPalette, uint8_t* colourCopy, int16_t* colourCount) {
-  // Step 1. The device-error policy needs no installing here: no file
-  // operation of this platform ever asks the user (see gif/gifreader.cpp).
+  // The device-error policy needs no installing here: no file operation
+  // of this platform ever asks the user (see gif/gifreader.cpp).
   gLastError = kGifOk;
   if (!workArea) {
     gLastError = kGifNoWorkArea;
     return kFailed;
   }
-  std::memset(workArea, 0, gif::kWorkUsed);  // step 2
+  std::memset(workArea, 0, gif::kWorkUsed);  // every call starts from a cleared work area
   gif::GifCall g = gif::LayOutWorkArea(workArea, colourCopy, colourCount);
   gif::GifState& s = *g.state;
 

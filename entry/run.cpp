@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/article.h"
 #include "console/console.h"
+#include "gif/gif.h"
 #include "platform/issuearchive.h"
 #include "render/snapshot.h"
 #include "render/vgafont.h"
@@ -23,6 +24,7 @@ void ResetAll(const HardwareProfile& profile) {
   ResetVgaFont();
   ResetSnapshots();
   ResetIssueArchive();
+  ResetGifLoader();
 }
 
 int RunOn(FrontEnd& frontEnd, std::string* message) {

@@ -7,6 +7,10 @@
 int16_t GifWorkSize();   // the work area's size in units of 16 bytes: 1972
 int16_t GifLastError();  // why the most recent ShowGif failed, 0 if it did not
 
+// The loader's state as at power-on: the last error 0, and the decoder
+// choosing its own ways of placing strings (the tests may force one).
+void ResetGifLoader();
+
 // 17 parameters for 19 arguments: one pointer in place of each segment and offset pair
 // (the file name, the colour table copy) and of each word that locates memory.
 // The row writers write into the emulated PC's graphics memory: the one array

@@ -81,6 +81,11 @@ int16_t GifWorkSize() { return gif::kWorkUnits; }
 
 int16_t GifLastError() { return gLastError; }
 
+void ResetGifLoader() {
+  gLastError = kGifOk;
+  gif::ForceLzwWay(gif::kChosenWay);
+}
+
 int16_t ShowGif(uint8_t* workArea, const char* fileName, int16_t layout, uint16_t screenBase, uint16_t rowPitch,
                 int16_t screenMaxX, int16_t screenMaxY, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t xOffset,
                 int16_t yOffset, int16_t paletteKind, int16_t keepPalette, uint8_t* colourCopy, int16_t* colourCount) {

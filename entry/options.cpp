@@ -50,9 +50,10 @@ const char kHelp[] =
     "  -V, --version        the program's name, version and licence\n"
     "Long options may be shortened where no other begins the same way.\n"
     "\n"
-    "Exit status: 0 the menu was left, 1 a file could not be read or written or the\n"
-    "window could not open, 2 a bad command line, ISSUE or key script, 3 the key\n"
-    "script ran out, 130 Ctrl+C, 128+N signal N. The manual page bcnews(1) tells more.\n";
+    "Exit status: 0 the menu was left or the window closed, 1 a file could not be\n"
+    "read or written or the window could not open, 2 a bad command line, ISSUE or\n"
+    "key script, 3 the key script ran out, 130 Ctrl+C, 128+N signal N. The manual\n"
+    "page bcnews(1) tells more.\n";
 
 // The long options; each value is the option's own, so that --colors is --colours.
 enum : int {

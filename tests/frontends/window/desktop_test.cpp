@@ -122,6 +122,7 @@ class Desktop {
       unsetenv("SDL_VIDEODRIVER");
       unsetenv("WAYLAND_DISPLAY");
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());

@@ -622,6 +622,57 @@ TEST_F(PtyTest, CtrlCEndsTheProgramWhileATerminalTakesNoOutput) {
   ExpectModesAsBefore(slaveName_, before_);
 }
 
+// Memory limits from little to enough for the real program in a terminal of
+// 300x100: each run that takes the terminal ends by Ctrl+C (130) or with
+// "out of memory" and status 2, never by a signal, and gives the terminal
+// back, settings and modes.
+TEST_F(PtyTest, RunningOutOfMemoryGivesTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+#endif
+  TempFolder folder;
+  const std::string errPath = folder.path() + "/err";
+  int outOfMemory = 0, whole = 0;
+  for (rlim_t kb = 2048; kb <= 65536 && whole < 3; kb += 512) {  // on until three runs ended whole
+    SCOPED_TRACE(kb);
+    Restart();
+    screen_.Resize(300, 100);
+    auto limited = [&] {
+      rlimit limit{kb << 10, kb << 10};
+      setrlimit(RLIMIT_AS, &limit);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      RealProgram();
+    };
+    pid_ = ForkOnPty(300, 100, limited, &master_, &slaveName_, &before_);
+    ASSERT_GE(pid_, 0);
+    bool took = WaitOutput("\x1b[c");
+    if (took) {
+      if (output_.find("\x1b[6n") != std::string::npos) Send("\x1b[2;2R");
+      Send("\x1b[?62;22c");
+      Pump(300, [] { return false; });
+      Send(" ");  // past the title picture, to the menu
+      Pump(300, [] { return false; });
+      Send("\x03");
+    }
+    int status = WaitEnd();
+    std::string err = folder.Read("err");
+    if (!took) continue;  // too little to start (the loader itself may fail): says nothing of the program
+    ASSERT_TRUE(status == 130 || status == 2) << status << "\n" << err;
+    if (std::getenv("SAY"))
+      std::fprintf(stderr, "%d KB: took %d status %d err %s\n", int(kb), took, status, err.substr(0, 60).c_str());
+    outOfMemory += err == "bcnews: out of memory\n";
+    whole += status == 130;
+    ExpectRestored();
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(whole, 0);
+}
+
 // Pastes while each of the three pages draws, far more than the keyboard
 // queue holds, 4 MB of them on the first: every wait for a key press still
 // ends at a key, the program's memory stays bounded, and Esc then ends it.

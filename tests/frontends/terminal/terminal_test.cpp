@@ -663,8 +663,6 @@ TEST_F(PtyTest, RunningOutOfMemoryGivesTheTerminalBack) {
     std::string err = folder.Read("err");
     if (!took) continue;  // too little to start (the loader itself may fail): says nothing of the program
     ASSERT_TRUE(status == 130 || status == 2) << status << "\n" << err;
-    if (std::getenv("SAY"))
-      std::fprintf(stderr, "%d KB: took %d status %d err %s\n", int(kb), took, status, err.substr(0, 60).c_str());
     outOfMemory += err == "bcnews: out of memory\n";
     whole += status == 130;
     ExpectRestored();

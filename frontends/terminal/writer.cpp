@@ -519,6 +519,16 @@ Scroll FindScroll(const Frame& last, const Frame& next) {
   return best;
 }
 
+// The cells of next, within each row's changed range, that show a glyph
+// other than a blank and look different in last: each takes a byte.
+size_t GlyphsToWrite(const Frame& last, const Frame& next, const std::vector<RowChange>& changes) {
+  size_t n = 0;
+  for (int row = 0; row < next.height && row < int(changes.size()); ++row)
+    for (int col = changes[size_t(row)].first; col <= changes[size_t(row)].last && col < next.width; ++col)
+      n += !Blank(next.At(row, col)) && !ShowsAlike(next.At(row, col), last.At(row, col));
+  return n;
+}
+
 // The rows a scroll brings in are blanks in the pen's background where the
 // terminal erases in it, and not known where it does not.
 Cell BroughtIn(const Scroll& scroll, const Frame& next, const TerminalAbilities& abilities) {
@@ -624,14 +634,20 @@ void WriteFrame(const Frame& last, const Frame& next, const std::vector<RowChang
   } else {  // the shorter of the bytes with the scroll and without
     std::string plain, scrolled;
     WriterState plainState = *state, scrolledState = *state;
-    WriteCells(last, next, changes, abilities, &plainState, &plain);
     Cell broughtIn = BroughtIn(scroll, next, abilities);
     Frame moved = Scrolled(last, scroll, broughtIn);
     std::vector<RowChange> movedChanges;
     FindChanges(moved, next, &movedChanges);
     AppendScroll(scroll, next, abilities, broughtIn, &scrolledState, &scrolled);
     WriteCells(moved, next, movedChanges, abilities, &scrolledState, &scrolled);
-    bool useScroll = scrolled.size() < plain.size();
+    // Without the scroll every glyph that looks different takes a byte at
+    // the least: where the scroll's bytes are fewer than those, they win
+    // unweighed.
+    bool useScroll = scrolled.size() < GlyphsToWrite(last, next, changes);
+    if (!useScroll) {
+      WriteCells(last, next, changes, abilities, &plainState, &plain);
+      useScroll = scrolled.size() < plain.size();
+    }
     out->append(useScroll ? scrolled : plain);
     *state = useScroll ? scrolledState : plainState;
   }

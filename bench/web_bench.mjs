@@ -1,4 +1,5 @@
-// The web page's figures in headless Chromium: its size, start-up, key to
+// The web page's figures in headless Chromium (or Firefox, with
+// BCNEWS_BROWSER=firefox: its rows then say so): its size, start-up, key to
 // frame, delays and idle CPU, as rows of bench/run's table.
 //   node bench/web_bench.mjs PAGE
 import fs from 'node:fs';
@@ -14,7 +15,8 @@ const kUnitMs = 65536 / 1193182 * 1000 / 44;  // one delay unit: 1.248 ms
 const kPauseRuns = 9;          // of the timed pause of each length
 const kPauseSpanMs = 100;      // about this long each, in a row
 
-function row(...cells) { console.log('ROW|' + cells.join('|')); }
+const inFirefox = process.env.BCNEWS_BROWSER === 'firefox';
+function row(...cells) { console.log('ROW|' + cells.join('|').replace(/^Web /, inFirefox ? 'Web in Firefox, ' : 'Web ')); }
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const percentile = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 const ms = (v) => v.toFixed(3) + ' ms';
@@ -30,7 +32,7 @@ function delayRow(name, v, nominal, by = 'median') {
       (m / nominal).toFixed(3), `within 2% (the ${by})`, Math.abs(m / nominal - 1) <= 0.02 ? 'met' : 'missed');
 }
 
-const missing = driver.missingForPage();
+const missing = inFirefox ? driver.missingFirefox() : driver.missingForPage();
 if (missing) {
   row('Web page', 'not measured: ' + missing, '-', '-', '-', '', '-');
   process.exit(0);
@@ -98,10 +100,11 @@ try {
   const pid = browser.process().pid;
   async function idle(name) {
     await p.evaluate(() => { Module.bcnews.measuring = false; });
-    const before = browserCpuSeconds(pid), metricsBefore = (await p.metrics()).TaskDuration;
+    const tasks = async () => { try { return (await p.metrics()).TaskDuration; } catch { return NaN; } };  // Chromium's alone
+    const before = browserCpuSeconds(pid), metricsBefore = await tasks();
     await new Promise((r) => setTimeout(r, kIdleSeconds * 1000));
     const cpu = (browserCpuSeconds(pid) - before) / kIdleSeconds * 100;
-    const page = ((await p.metrics()).TaskDuration - metricsBefore) / kIdleSeconds * 100;
+    const page = ((await tasks()) - metricsBefore) / kIdleSeconds * 100;
     row(`Web idle CPU over ${kIdleSeconds} s ${name}`, `${cpu.toFixed(3)}% of a core, all of the browser (the page's own tasks ${page.toFixed(3)}%)`,
         '-', '-', '-', '< 1%', cpu < 1 ? 'met' : 'missed');
   }

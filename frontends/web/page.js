@@ -7,7 +7,6 @@
   'use strict';
   const kTimerClamp = 4;                  // ms: Chromium stretches chained short timers to this
   const kSpin = 0.5;                      // ms: a timed pause's end, waited for on the clock
-  const kStep = 0.1;                      // ms: the clock's step in a page that is not isolated
   const kMostFileBytes = 32 * 1024 * 1024;  // an issue's file larger than this is refused (but for archives)
   const kView = [720, 400];               // the screen's area: the text page's pixels, which the
                                           // title picture covers too, as both filled the monitor
@@ -39,13 +38,22 @@
   Module.bcnews = bc;
 
   // The program's clock: ms since the page's start. The browser counts in
-  // steps of 0.1 ms whose turns fall at a random point of each step, so a
-  // reading is the true time give or take a step, and the first reading of a
-  // new step comes on average half a step before its value. A timed pause
-  // that saw its deadline's step begin therefore ended on its deadline, on
-  // average: until the clock turns again it reads the deadline, so that a
-  // delay that follows starts from where the last ended, not up to a step
-  // later, and a run of delays keeps its length.
+  // steps (0.1 ms in Chromium, 1 ms in Firefox, for a page that is not
+  // isolated), measured here as the least turn of two; a step's turns may fall
+  // at a random point of it, so a reading is the true time give or take a
+  // step. A timed pause that saw its deadline's step begin therefore ended on
+  // its deadline, on average: until the clock turns again it reads the
+  // deadline, so that a delay that follows starts from where the last ended,
+  // not up to a step later, and a run of delays keeps its length.
+  const clockStep = (() => {
+    let last = performance.now(), step = Infinity;
+    for (let turns = 0; turns < 2;) {
+      const now = performance.now();
+      if (now !== last) { step = Math.min(step, now - last); last = now; ++turns; }
+    }
+    return step;
+  })();
+  bc.clockStep = clockStep;
   Module.bcnewsClock = () => {
     const now = performance.now();
     return now === bc.endReading ? bc.endAt : now;
@@ -126,10 +134,8 @@
         else {
           // A message may wait behind the browser's drawing of the canvas;
           // the clock does not. A pause that saw its step begin ended on time.
-          if (now < end) {
-            while ((now = performance.now()) < end) {}
-            if (now - end < kStep) { bc.endReading = now; bc.endAt = end; }
-          }
+          if (now < end) while ((now = performance.now()) < end) {}
+          if (now - end < clockStep) { bc.endReading = now; bc.endAt = end; }
           resolve();
         }
       };

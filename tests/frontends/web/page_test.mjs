@@ -70,29 +70,34 @@ async function openFiles(page, files) {
       document.getElementById('notice').textContent), { timeout: 20000 });
 }
 
-const browser = await driver.launch();
-let failed = false;
-async function scenario(name, body, width = 800, height = 480, device = {}, address = pagePath) {
+// Each scenario in a fresh tab of the browser the suite runs in; those that
+// need what only Chromium's protocol gives (the accessibility tree, touch)
+// run there alone.
+let failed = false, browser = null, browserName = '';
+async function scenario(name, body, width = 800, height = 480, device = {}, address = pagePath, chromiumOnly = false) {
+  if (chromiumOnly && browserName !== 'chromium') return;
   const page = await driver.openPage(browser, address, width, height, device);
+  const label = browserName + ': ' + name;
   try {
     await body(page);
-    console.log('ok: ' + name);
+    console.log('ok: ' + label);
   } catch (e) {
     failed = true;
-    console.log('FAILED: ' + name + '\n' + (e.stack || e));
+    console.log('FAILED: ' + label + '\n' + (e.stack || e));
   } finally {
     await page.close();
   }
 }
 
-try {
+async function suite() {
+{
   const every = path.join(work, 'native-every');
   runNative(issue, kEveryScreen, every);
   await scenario('every screen as the native snapshots, the end, and starting again', async (page) => {
     await driver.typeScript(page, kEveryScreen, async (name) => {
       expectSame(await driver.readCanvas(page), every, name);
       await expectSameText(page, every, name);
-      if (name === 'menu' && picture) await page.screenshot({ path: picture });
+      if (name === 'menu' && picture && browserName === 'chromium') await page.screenshot({ path: picture });
     });
     await expectEnded(page, 'The reader has ended.');
     expectSame(await driver.readCanvas(page), every, 'exit');
@@ -155,7 +160,10 @@ try {
       if (violations === null) { console.log('skipped: axe-core is not installed (run npm ci in tests/frontends/web)'); return; }
       assert.deepEqual(violations, [], `axe-core on ${where}`);
     };
+    // The accessibility tree as Chromium gives it (Firefox's is not to be had
+    // through its protocol: there the mirror's own text stands in).
     const treeText = async () => {
+      if (browserName !== 'chromium') return page.$eval('main', (m) => m.textContent);
       const texts = [];
       const walk = (node) => { if (node.name) texts.push(node.name); for (const c of node.children || []) walk(c); };
       walk(await page.accessibility.snapshot({ interestingOnly: false }));
@@ -203,7 +211,7 @@ try {
       document.getElementById('pick-files').click = () => { ++window.picked; };
     });
     await page.keyboard.press('Enter');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     assert.equal(await page.evaluate(() => window.picked), 2, 'Enter and Space on the Open control open the picker');
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await page.evaluate(() => Module.bcnews.frames), frames, 'Enter and Space on a control reached the program');
@@ -383,9 +391,21 @@ try {
       await driver.waitIdle(page);
       expectSame(await driver.readCanvas(page), every, 'windows2');
       if (width < height) await page.screenshot({ path: path.join(work, 'web-phone.png'), fullPage: true });
-    }, width, height, { isMobile: true, hasTouch: true });
+    }, width, height, { isMobile: true, hasTouch: true }, pagePath, true);  // touch is emulated in Chromium alone
   }
-} finally {
-  await browser.close();
+}
+}
+
+// Chromium, then Firefox where it is installed (skipped with its reason).
+for (const name of ['chromium', 'firefox']) {
+  const missingHere = name === 'firefox' ? driver.missingFirefox() : '';
+  if (missingHere) { console.log(`skipped: firefox: ${missingHere}`); continue; }
+  browser = await driver.launch(name);
+  browserName = name;
+  try {
+    await suite();
+  } finally {
+    await browser.close();
+  }
 }
 process.exit(failed ? 1 : 0);

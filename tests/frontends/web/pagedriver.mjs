@@ -27,16 +27,34 @@ export function chromiumPath() {
   return '';
 }
 
-// A headless Chromium with a fresh profile that is removed on close; the
-// sandbox is left on but for root, which Chromium refuses to sandbox.
-export async function launch() {
+export function firefoxPath() {
+  for (const p of [process.env.BCNEWS_FIREFOX, '/usr/bin/firefox-esr', '/usr/bin/firefox'])
+    if (p && fs.existsSync(p)) return p;
+  return '';
+}
+
+// Why the page cannot be driven in Firefox here, or '' when it can.
+export function missingFirefox() {
+  return firefoxPath() ? '' : 'Firefox is not installed (Debian: apt-get install firefox-esr)';
+}
+
+// A headless Chromium (or Firefox, through WebDriver BiDi) with a fresh
+// profile that is removed on close; Chromium's sandbox is left on but for
+// root, which Chromium refuses to sandbox.
+export async function launch(name = process.env.BCNEWS_BROWSER || 'chromium') {
   const puppeteer = require('puppeteer-core');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bcnews-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args: args,
-                                           userDataDir: profile });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `bcnews-${name}-`));
+  let browser;
+  if (name === 'firefox') {
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath(), headless: true,
+                                       userDataDir: profile });
+  } else {
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args: args,
+                                       userDataDir: profile });
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -67,7 +85,7 @@ export async function waitIdle(page, timeout = 20000) {
 const kKeyNames = {
   Esc: 'Escape', Enter: 'Enter', Tab: 'Tab', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
   Right: 'ArrowRight', PgUp: 'PageUp', PgDn: 'PageDown', Home: 'Home', End: 'End', Ins: 'Insert',
-  Del: 'Delete', Bksp: 'Backspace', Space: 'Space', Shift: 'Shift', Ctrl: 'Control', Alt: 'Alt',
+  Del: 'Delete', Bksp: 'Backspace', Space: ' ', Shift: 'Shift', Ctrl: 'Control', Alt: 'Alt',
 };
 export function browserKey(token) {
   if (kKeyNames[token]) return kKeyNames[token];

@@ -3,9 +3,12 @@
 // the output's other failures, and leaves no file written in part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -101,6 +104,44 @@ TEST(Limits, AFileSizeLimitIsAWriteFailureThatLeavesNoFileInPart) {
     if (!c.error.empty()) EXPECT_NE(r.err.find(c.error + "\n"), std::string::npos) << r.err;
     else EXPECT_NE(r.err.find(": File too large\n"), std::string::npos) << r.err;
     EXPECT_EQ(Files(folder.path()), c.files);
+  }
+}
+
+// A full disk (a small file system of its own, mounted in a namespace of the
+// run's own): the outputs that fit are whole, the others absent, and the run
+// ends with status 2 and their reasons.
+TEST(Limits, AFullDiskLeavesEachOutputWholeOrAbsent) {
+  TempFolder folder;
+  const std::string disk = folder.path() + "/disk", copy = folder.path() + "/copy";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  const std::string mount = "unshare -rm sh -c " + ShellQuote("mount -t tmpfs -o size=16k none " + ShellQuote(disk));
+  if (std::system((mount + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no file system of its own can be mounted here (unshare -rm, tmpfs)";
+  std::string run = "mount -t tmpfs -o size=16k none " + ShellQuote(disk) + " && cd " + ShellQuote(disk) + " && " +
+                    ShellQuote(BCNEWS_BINARY) + " " + ShellQuote(IssueFolder()) + " --headless --keys " +
+                    ShellQuote(kLongRun) + " --record r.gif --trace t.txt --snap-dir . 2>" +
+                    ShellQuote(folder.path() + "/err") + "; echo $? >" + ShellQuote(folder.path() + "/status") +
+                    "; cp -a . " + ShellQuote(copy);
+  ASSERT_EQ(std::system(("unshare -rm sh -c " + ShellQuote(run)).c_str()), 0);
+  EXPECT_EQ(folder.Read("status"), "2\n");
+  const std::string err = folder.Read("err");
+  EXPECT_NE(err.find("No space left on device\n"), std::string::npos) << err;
+  for (const std::string& name : Files(copy)) {
+    SCOPED_TRACE(name);
+    const std::string bytes = folder.Read("copy/" + name);
+    EXPECT_EQ(name.find(".part"), std::string::npos);
+    auto endsWith = [&](const std::string& end) {
+      return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (name == "t.txt") {
+      EXPECT_EQ(bytes.substr(bytes.rfind('\n', bytes.size() - 2) + 1), "end 2\n");
+    } else if (name == "r.gif") {
+      EXPECT_EQ(bytes.back(), ';');
+    } else if (endsWith(".txt")) {
+      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 25);
+    } else if (endsWith(".attr")) {
+      EXPECT_EQ(bytes.size(), 25u * 161);
+    }
   }
 }
 

@@ -10,7 +10,10 @@
 //              screen (640x480 for layout 0, 320x200 planar for layout 2)
 //              with the window and offsets of bytes 1..12
 //   bytes 1..20 x1, y1, x2, y2, x offset, y offset, base, pitch, max x, max y
-//              (16 bits each, low byte first)
+//              (16 bits each, low byte first); with the title screen's
+//              arguments, byte 1 bits 0..1 the ways of placing strings of
+//              the first call: 0 and 3 the decoder's choice, 1 in place
+//              (copying where it cannot be), 2 copying for every table
 //   the rest   the file
 // What must hold:
 //  - ShowGif returns 0 or -1, and the last error is one of the loader's: 0
@@ -22,6 +25,8 @@
 //    and only the memory of the chosen layout changes;
 //  - palette entries beyond the file's colour count keep their values, and
 //    none changes when the palette is kept;
+//  - the same call again with the line buffer's way for every table gives
+//    the same result, last error, colour count, screen memory and palette;
 //  - the file is closed again.
 #include <algorithm>
 #include <cstddef>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "gif/gif.h"
+#include "gif/giflzw.h"
 #include "platform/pc.h"
 
 #include "fuzz/fuzz_check.h"
@@ -55,6 +61,7 @@ struct Arguments {
   int16_t x1 = 0, y1 = 0, x2 = 319, y2 = 199, xOffset = 0, yOffset = 0;
   int16_t paletteKind = 1, keepPalette = 0;
   bool copy = false;
+  gif::LzwWay way = gif::kChosenWay;  // of the first call
 };
 
 int16_t Word(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
@@ -68,7 +75,11 @@ Arguments ReadArguments(const uint8_t* h) {
   a.keepPalette = int16_t((c & 16) ? 1 + h[19] : 0);
   a.copy = c & 32;
   int screen = c >> 6;
-  if (screen == 0) return a;
+  if (screen == 0) {
+    static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInPlace, gif::kCopying, gif::kChosenWay};
+    a.way = kWays[h[1] & 3];
+    return a;
+  }
   a.x1 = Word(h + 1), a.y1 = Word(h + 3), a.x2 = Word(h + 5), a.y2 = Word(h + 7);
   a.xOffset = Word(h + 9), a.yOffset = Word(h + 11);
   if (screen == 2) {
@@ -202,9 +213,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(copy, kGuardByte, sizeof copy);
   int16_t count[3] = {kNoCount, kNoCount, kNoCount};
 
+  gif::ForceLzwWay(a.way);
   int16_t result = ShowGif(area, gName.c_str(), a.layout, a.base, a.pitch, a.maxX, a.maxY, a.x1, a.y1, a.x2, a.y2,
                            a.xOffset, a.yOffset, a.paletteKind, a.keepPalette, a.copy ? copy + kGuard : nullptr,
                            &count[1]);
+  gif::ForceLzwWay(gif::kChosenWay);
   int16_t error = GifLastError();
 
   REQUIRE(result == 0 || result == -1);
@@ -233,6 +246,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int registersLoaded = loaded && a.paletteKind == 0 ? colours : 0;
   for (int i = dacLoaded * 3; i < 768; ++i) REQUIRE(palette[i] == dac[i]);
   for (int i = registersLoaded; i < 16; ++i) REQUIRE(PcPaletteRegister(i) == uint8_t(63 - i));
+
+  // The same call with the line buffer's way for every table, from the same
+  // screen memory and palette, gives the same outcome.
+  static uint8_t after[5][kGraphicsBytes];
+  uint8_t paletteAfter[768], registersAfter[16];
+  for (int array = 0; array < 5; ++array) std::memcpy(after[array], Memory(array), kGraphicsBytes);
+  std::memcpy(paletteAfter, palette, sizeof paletteAfter);
+  for (int i = 0; i < 16; ++i) registersAfter[i] = PcPaletteRegister(i);
+  for (int array = 0; array < 5; ++array) std::memcpy(Memory(array), gPattern[array], kGraphicsBytes);
+  PcSetDacBlock(0, 256, dac);
+  for (int i = 0; i < 16; ++i) PcSetPaletteRegister(i, uint8_t(63 - i));
+  int16_t lineCount = kNoCount;
+  gif::ForceLzwWay(gif::kInTheLine);
+  int16_t lineResult = ShowGif(area, gName.c_str(), a.layout, a.base, a.pitch, a.maxX, a.maxY, a.x1, a.y1, a.x2, a.y2,
+                               a.xOffset, a.yOffset, a.paletteKind, a.keepPalette, nullptr, &lineCount);
+  gif::ForceLzwWay(gif::kChosenWay);
+  REQUIRE(lineResult == result && GifLastError() == error && lineCount == count[1]);
+  for (int array = 0; array < 5; ++array) REQUIRE(std::memcmp(after[array], Memory(array), kGraphicsBytes) == 0);
+  REQUIRE(std::memcmp(paletteAfter, PcPalette(), sizeof paletteAfter) == 0);
+  for (int i = 0; i < 16; ++i) REQUIRE(PcPaletteRegister(i) == registersAfter[i]);
 
   int handle = -1;
   REQUIRE(PcOpenFile(gName.c_str(), &handle) == 0);

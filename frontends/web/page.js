@@ -62,6 +62,28 @@
 
   function $(id) { return document.getElementById(id); }
 
+  // Start-up: the WebAssembly compiled from the bytes the page holds (never
+  // fetched: the page's policy lets it fetch from its own server alone), and a
+  // failure to start shown on the page with its reason.
+  function failed(why) {
+    if (bc.failed) return;
+    bc.failed = true;
+    bc.running = false;
+    const show = () => {
+      $('ended-text').textContent = 'The reader cannot start in this browser: ' + why;
+      $('again').hidden = true;
+      $('ended').hidden = false;
+    };
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', show); else show();
+  }
+  Module.instantiateWasm = (imports, receive) => {
+    WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
+        .then((made) => receive(made.instance), (e) => failed(String(e && e.message || e)));
+    return {};
+  };
+  Module.onAbort = (what) => failed(String(what));
+  window.addEventListener('error', (e) => { if (!bc.frames) failed(e.message); });
+
   // ---------------------------------------------------------------------
   // The screen: whole-number scaling of its area to the page, in device
   // pixels. On a phone (touch, or a page narrower than the screen) it takes

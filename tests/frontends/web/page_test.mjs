@@ -248,6 +248,40 @@ async function suite() {
     await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
   });
 
+  await scenario('the Content-Security-Policy: no violation and no error logged, from the start to a page and an opened zip', async (page) => {
+    const logged = [];
+    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') logged.push(m.text()); });
+    page.on('pageerror', (e) => logged.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
+    });
+    await page.reload();
+    await driver.waitIdle(page);
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.match(policy, /script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
+    assert.ok(!policy.includes('unsafe-inline'), policy);
+    await driver.typeScript(page, 'x Enter PgDn Esc ' + choose(11) + ' a a a a', async () => {});
+    const zip = path.join(work, 'policy.zip');
+    fs.writeFileSync(zip, driver.zipOf(fs.readdirSync(issue).map((f) => [f, fs.readFileSync(path.join(issue, f))])));
+    await openFiles(page, [zip]);
+    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+    await driver.waitIdle(page);
+    expectSame(await driver.readCanvas(page), every, 'title');
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'the policy\'s violations');
+    assert.deepEqual(logged, [], 'errors and warnings logged');
+  });
+
+  await scenario('a failure to start is shown on the page with its reason', async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.instantiate = () => Promise.reject(new Error('WebAssembly is turned off'));
+    });
+    await page.reload();
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 20000 });
+    const notice = await page.$eval('#ended', (e) => e.textContent);
+    assert.ok(notice.includes('The reader cannot start in this browser: WebAssembly is turned off'), notice);
+  });
+
   // Zips held to the program's own rules: each run natively and in the page
   // on the same keys, which must agree on the screens, the report or the
   // reason for refusing the archive.

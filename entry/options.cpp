@@ -11,10 +11,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast] [--aspect 4:3|square]\n"
+    "usage: bcnews [ISSUE] [--colours DEPTH] [--record FILE.cast]\n"
+    "              [--aspect 4:3|square]\n"
     "       bcnews [ISSUE] --window [--aspect 4:3|square]\n"
-    "       bcnews [ISSUE] --headless (--keys SCRIPT | --keys-file FILE) [--snap-dir DIR]\n"
-    "              [--trace FILE] [--record FILE.cast | --record FILE.gif [--aspect 4:3|square]]\n"
+    "       bcnews [ISSUE] --headless (--keys SCRIPT | --keys-file FILE)\n"
+    "              [--snap-dir DIR] [--trace FILE]\n"
+    "              [--record FILE.cast | --record FILE.gif] [--aspect 4:3|square]\n"
     "       bcnews [ISSUE] --export-html DIR [--force]\n"
     "       bcnews [ISSUE] --text\n"
     "       bcnews --help | --version\n";

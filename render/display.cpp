@@ -35,6 +35,25 @@ uint8_t Mix(uint8_t a, uint8_t b, unsigned weight) {
   return uint8_t((a * (kWhole - weight) + b * weight + kWhole / 2) / kWhole);
 }
 
+// Two scaled rows mixed into a third, count bytes, as Mix does each byte:
+// sixteen bytes a step in the compiler's vectors (the sums fit 16 bits, as
+// the weights of a and b add up to 256), the rest one by one.
+void MixRows(const uint8_t* a, const uint8_t* b, uint8_t* to, size_t count, unsigned weight) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Words = uint16_t __attribute__((vector_size(32)));
+  size_t i = 0;
+  const Words wa = Words{} + uint16_t(kWhole - weight), wb = Words{} + uint16_t(weight);
+  for (; i + 16 <= count; i += 16) {
+    Bytes x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    Words sum = __builtin_convertvector(x, Words) * wa + __builtin_convertvector(y, Words) * wb + uint16_t(kWhole / 2);
+    Bytes out = __builtin_convertvector(sum >> 8, Bytes);
+    std::memcpy(to + i, &out, 16);
+  }
+  for (; i < count; ++i) to[i] = Mix(a[i], b[i], weight);
+}
+
 // Source row `row` scaled across to the output's width, into out (outWidth x 3 bytes).
 void ScaleRowAcross(const SharpScale& s, const Picture& in, int row, uint8_t* out) {
   const uint8_t* src = in.rgb.data() + size_t(row) * size_t(in.width) * 3;
@@ -117,7 +136,7 @@ void ScaleSharpRows(const SharpScale& s, const Picture& in, int firstRow, int la
       continue;
     }
     const uint8_t* b = Across(t.second);
-    for (size_t i = 0; i < rowBytes; ++i) to[i] = Mix(a[i], b[i], t.weight);
+    MixRows(a, b, to, rowBytes, t.weight);
   }
 }
 

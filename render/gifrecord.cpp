@@ -29,11 +29,11 @@ int64_t Centiseconds(int64_t ns) { return (ns + kCentisecond / 2) / kCentisecond
 
 uint32_t Key(const uint8_t* rgb) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
 
-// The nearest colour of the table (squared distance).
-uint8_t Nearest(const std::vector<Rgb>& table, const uint8_t* rgb) {
-  size_t best = 0;
+// The nearest colour of the table from index first on (squared distance).
+uint8_t Nearest(const std::vector<Rgb>& table, size_t first, const uint8_t* rgb) {
+  size_t best = first;
   int bestDistance = 1 << 30;
-  for (size_t i = 0; i < table.size(); ++i) {
+  for (size_t i = first; i < table.size(); ++i) {
     int dr = table[i].r - rgb[0], dg = table[i].g - rgb[1], db = table[i].b - rgb[2];
     int d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) bestDistance = d, best = i;
@@ -133,7 +133,22 @@ class GifRecorder : public FrameRecorder {
     Flush();  // the frame before is complete
     lastDelayAt_ = kGifFrameDelayAt;
     out_ = GifAnimationFrame(frame);
-    shown_ = picture;
+    Show(frame);
+  }
+
+  // What the frame's rectangle shows from now on: each pixel its table's
+  // colour (the nearest one where the rectangle held more than 256), the
+  // transparent ones as they were; outside it nothing changed.
+  void Show(const GifFrame& frame) {
+    const std::vector<Rgb>& table = frame.localColours.empty() ? global_ : frame.localColours;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        uint8_t index = frame.pixels[size_t(y) * frame.width + size_t(x)];
+        if (int(index) == frame.transparent) continue;
+        const Rgb& c = table[index];
+        uint8_t* to = &shown_.rgb[((size_t(frame.top) + size_t(y)) * size_t(width_) + frame.left + size_t(x)) * 3];
+        to[0] = c.r, to[1] = c.g, to[2] = c.b;
+      }
   }
 
   void Lengthen(int64_t delay) {
@@ -144,24 +159,36 @@ class GifRecorder : public FrameRecorder {
   }
 
   // The rectangle's pixels as indices: into the sixteen text colours where
-  // they hold all of them (with keepBeneath, the pixels that stay as they
-  // were transparent), else into a table of the rectangle's own colours
-  // (beyond 256 of them, the nearest of the first 256).
+  // they hold all of them, else into a table of the rectangle's own colours
+  // (beyond 256 of them, the nearest of the first 256); with keepBeneath, the
+  // pixels that stay as they were transparent in either.
   void Colour(const Picture& picture, int left, int top, int width, int height, bool keepBeneath, GifFrame* frame) {
     frame->pixels.resize(size_t(width) * height);
     bool global = true;
     for (int y = 0; global && y < height; ++y)
       for (int x = 0; global && x < width; ++x)
         global = globalIndex_.count(Key(&picture.rgb[(size_t(top + y) * width_ + left + x) * 3])) != 0;
+    // The pixels that stay as they were are transparent: kUnchanged of the
+    // global table, or the local table's first entry, kept for them.
     if (global && keepBeneath) frame->transparent = kUnchanged;
+    size_t firstColour = 0;  // of the local table: after its transparent entry
+    if (!global && keepBeneath) {
+      frame->localColours.push_back(Rgb{0, 0, 0});
+      frame->transparent = 0;
+      firstColour = 1;
+    }
     std::unordered_map<uint32_t, uint8_t> local;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const uint8_t* rgb = &picture.rgb[(size_t(top + y) * width_ + left + x) * 3];
         uint8_t& index = frame->pixels[size_t(y) * width + x];
+        bool same = keepBeneath && std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * width_ + left + x) * 3], 3) == 0;
         if (global) {
-          bool same = keepBeneath && std::memcmp(rgb, &shown_.rgb[(size_t(top + y) * width_ + left + x) * 3], 3) == 0;
           index = same ? kUnchanged : globalIndex_[Key(rgb)];
+          continue;
+        }
+        if (same) {
+          index = 0;
           continue;
         }
         auto it = local.find(Key(rgb));
@@ -172,7 +199,7 @@ class GifRecorder : public FrameRecorder {
           local[Key(rgb)] = index;
           frame->localColours.push_back(Rgb{rgb[0], rgb[1], rgb[2]});
         } else {
-          index = Nearest(frame->localColours, rgb);
+          index = Nearest(frame->localColours, firstColour, rgb);
         }
       }
     }

@@ -85,38 +85,57 @@
   window.addEventListener('error', (e) => { if (!bc.frames) failed(e.message); });
 
   // ---------------------------------------------------------------------
-  // The screen: whole-number scaling of its area to the page, in device
-  // pixels. On a phone (touch, or a page narrower than the screen) it takes
-  // the page's width, in portrait and landscape alike, and the page scrolls.
+  // The screen: the program scales its raster sharply into the display area
+  // (4:3, or square pixels where asked: ?aspect=square or the control) of the
+  // page's screen, in device pixels, which the canvas then shows one for
+  // one. On a phone (touch, or a page narrower than the raster) the display
+  // takes the page's width, in portrait and landscape alike, and the page
+  // scrolls.
+  bc.output = [kView[0], kView[1]];
+  bc.square = new URLSearchParams(location.search).get('aspect') === 'square';
+  bc.outputChanged = false;
+  Module.bcnewsOutput = (which) => {
+    if (which === 2) return bc.square ? 1 : 0;
+    if (which < 2) return bc.output[which];
+    const changed = bc.outputChanged;
+    bc.outputChanged = false;
+    return changed ? 1 : 0;
+  };
   function fit() {
-    const canvas = $('screen'), view = $('view');
+    const view = $('view');
     const ratio = window.devicePixelRatio || 1;
     const phone = window.innerWidth < kView[0] || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
     document.documentElement.classList.toggle('phone', phone);
-    const w = view.clientWidth * ratio, h = phone ? Infinity : view.clientHeight * ratio;
-    let scale = Math.floor(Math.min(w / kView[0], h / kView[1]));
-    if (scale < 1 || phone) scale = Math.min(w / kView[0], h / kView[1]);
-    canvas.style.width = (kView[0] * scale / ratio) + 'px';
-    canvas.style.height = (kView[1] * scale / ratio) + 'px';
-    // Below one device pixel a cell, a linear filter keeps the glyphs legible
-    // where dropping rows and columns would garble them.
-    canvas.style.imageRendering = scale < 1 ? 'auto' : '';
+    const output = [Math.round(view.clientWidth * ratio), phone ? 1 << 20 : Math.round(view.clientHeight * ratio)];
+    if (output[0] === bc.output[0] && output[1] === bc.output[1]) return;
+    bc.output = output;
+    bc.outputChanged = true;
+    if (bc.wake) bc.wake();
   }
+  function setSquare(square) {
+    bc.square = square;
+    $('square').setAttribute('aria-pressed', String(square));
+    bc.outputChanged = true;
+    if (bc.wake) bc.wake();
+  }
+  Module.bcnewsRaster = (at, width, height) => { bc.raster = { at: at, width: width, height: height }; };
 
   // A box of the canvas from the program's pixels (RGBA, width x height);
   // another size starts a new picture, drawn whole.
   Module.bcnewsDraw = function (rgba, width, height, x, y, boxWidth, boxHeight) {
     const canvas = $('screen');
     if (canvas.width !== width || canvas.height !== height) {
+      const ratio = window.devicePixelRatio || 1;
       canvas.width = width;
       canvas.height = height;
-      fit();
+      canvas.style.width = (width / ratio) + 'px';
+      canvas.style.height = (height / ratio) + 'px';
       x = 0;
       y = 0;
       boxWidth = width;
       boxHeight = height;
     }
-    // The program's pixels as they are, not copied (a view of its memory,
+  // The program's pixels as they are, not copied (a view of its memory,
     // made again when the memory grew or the picture moved).
     if (!bc.image || bc.image.data.buffer !== HEAPU8.buffer || bc.imageAt !== rgba || bc.image.width !== width ||
         bc.image.height !== height) {
@@ -604,6 +623,8 @@
     $('open-folder').addEventListener('click', () => $('pick-folder').click());
     $('again').addEventListener('click', () => { $('screen').focus(); start(); });
     $('show-keys').addEventListener('click', () => showKeys($('keys').hidden));
+    $('square').addEventListener('click', () => setSquare(!bc.square));
+    $('square').setAttribute('aria-pressed', String(bc.square));
     for (const key of $('keys').querySelectorAll('button')) {
       key.addEventListener('click', (e) => {
         if (bc.running) give(key.dataset.code, key.dataset.shift ? 1 : 0, e.timeStamp);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "render/display.h"
 #include "render/raster.h"
 #include "frontends/shared/clock.h"
 #include "frontends/web/webkeys.h"
@@ -28,6 +29,10 @@ EM_JS(void, WebTrace, (const char* line), { Module.bcnewsTrace(UTF8ToString(line
 // whether the wait is one that any key ends.
 EM_JS(void, WebMirror, (const char* text, int graphics), { Module.bcnewsMirror(UTF8ToString(text), graphics); });
 EM_JS(void, WebWaitsFor, (int anyKey), { Module.bcnewsWaitsFor(anyKey); });
+// The page's screen: its width and height in device pixels (0, 1), square
+// pixels asked for (2). Where the raster lies, for the page's tests.
+EM_JS(int, WebOutput, (int which), { return Module.bcnewsOutput(which); });
+EM_JS(void, WebRaster, (const uint8_t* rgb, int width, int height), { Module.bcnewsRaster(rgb, width, height); });
 EM_JS(int, WebStopAsked, (), { return Module.bcnewsStopAsked() ? 1 : 0; });
 
 constexpr int kCodeBytes = 32;  // the longest KeyboardEvent.code of the table and its end
@@ -48,81 +53,62 @@ class WebFrontEnd : public FrontEnd {
 
  private:
   void WaitUntil(int64_t deadline, bool forInput);
-  void Draw(const Picture& shown, int x, int y, int width, int height);
+  void Draw(const Picture& shown, int firstRow, int lastRow);
   bool TakeKeys();
   void Mirror();
 
   const VgaFont& font_;
-  int64_t blinkEpoch_;         // clock time at which the first blink phase began
-  ShownFrame frame_;           // the last frame drawn
-  Picture picture_;            // its text page (empty after the graphics screen)
+  int64_t blinkEpoch_;                // clock time at which the first blink phase began
+  ShownFrame frame_;                  // the last frame drawn
+  Picture raster_;                    // its raster
+  int outWidth_ = 0, outHeight_ = 0;  // the page's screen in device pixels, as last drawn
+  Aspect aspect_ = Aspect::FourThree;
+  SharpScale scale_;           // from the raster to the display area
+  Picture scaled_;             // the display area's pixels
   std::vector<uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
   std::string mirrored_;       // the mirror's text last handed to the page
   bool mirroredGraphics_ = false;
 };
 
-// Draws the screen when it differs from the last frame: the text page at
-// 720x400, the graphics screen at 640x400, as the snapshots' PNG files hold
-// them (the page stretches either over the same area, as the window does).
-// Of the text page only the cells that changed reach the canvas, a box around
-// each run of changed rows: a window drawn in the middle of the screen while
-// a line changes at its foot must not cost the whole screen, for its frame is
-// drawn within the delay that follows it.
+// Draws the screen when it differs from the last frame or the page's display
+// changed (its size, or square pixels asked for or given up): the raster, as
+// the snapshots' PNG files hold it, scaled sharply into the display area of
+// the page's screen as the window does (PlaceDisplay, ScaleSharpRows), the
+// changed lines alone. The page is told where the raster is, for its tests.
 void WebFrontEnd::Present() {
-  uint8_t before[kTextCells * 2];
-  std::memcpy(before, frame_.cells, sizeof before);
-  bool wasText = frame_.shown && !frame_.graphics && picture_.width == kTextWidth;
-  bool visible = BlinkVisibleNow(blinkEpoch_, Now());
-  bool blinkTurned = frame_.blinks && frame_.blinkVisible != visible;
-  if (!RasterChangedScreen(&frame_, font_, visible, &picture_)) return;
-  if (frame_.graphics) {  // its raster, 640x400 (the next text page is rastered whole)
-    Draw(picture_, 0, 0, picture_.width, picture_.height);
-    return;
-  }
-  const int rowBytes = kTextColumns * 2;
-  bool whole = !wasText || blinkTurned;
-  int runFirst = -1, runLeft = kTextColumns, runRight = -1;
-  for (int row = frame_.firstRow; row <= frame_.lastRow + 1; ++row) {
-    int left = kTextColumns, right = -1;  // the changed cells of the row
-    if (row <= frame_.lastRow) {
-      const uint8_t* now = frame_.cells + row * rowBytes;
-      const uint8_t* was = before + row * rowBytes;
-      for (int col = 0; col < kTextColumns; ++col) {
-        if (whole || now[col * 2] != was[col * 2] || now[col * 2 + 1] != was[col * 2 + 1]) {
-          left = std::min(left, col);
-          right = col;
-        }
-      }
-    }
-    if (right >= 0) {
-      if (runFirst < 0) runFirst = row;
-      runLeft = std::min(runLeft, left);
-      runRight = std::max(runRight, right);
-    } else if (runFirst >= 0) {
-      Draw(picture_, runLeft * kCellWidth, runFirst * kCellHeight, (runRight - runLeft + 1) * kCellWidth,
-           (row - runFirst) * kCellHeight);
-      runFirst = -1;
-      runLeft = kTextColumns;
-      runRight = -1;
-    }
-  }
+  bool changed = RasterChangedScreen(&frame_, font_, BlinkVisibleNow(blinkEpoch_, Now()), &raster_);
+  int width = WebOutput(0), height = WebOutput(1);
+  Aspect aspect = WebOutput(2) ? Aspect::Square : Aspect::FourThree;
+  bool redraw = width != outWidth_ || height != outHeight_ || aspect != aspect_;
+  if (!changed && !redraw) return;
+  outWidth_ = width;
+  outHeight_ = height;
+  aspect_ = aspect;
+  WebRaster(raster_.rgb.data(), raster_.width, raster_.height);
+  DisplayArea area = PlaceDisplay(raster_.width, raster_.height, aspect, std::max(width, 1), std::max(height, 1));
+  if (area.width <= 0 || area.height <= 0) return;
+  bool reshaped = redraw || area.width != scale_.outWidth || area.height != scale_.outHeight ||
+                  raster_.width != scale_.inWidth || raster_.height != scale_.inHeight;
+  if (reshaped) PrepareSharpScale(raster_.width, raster_.height, area.width, area.height, &scale_);
+  int first = 0, last = -1;
+  ScaleSharpRows(scale_, raster_, reshaped ? 0 : frame_.firstLine, reshaped ? raster_.height - 1 : frame_.lastLine,
+                 &scaled_, &first, &last);
+  if (first <= last) Draw(scaled_, first, last);
 }
 
-// Puts a box of the picture on the canvas (a picture of another size than the
-// canvas's becomes the whole canvas).
-void WebFrontEnd::Draw(const Picture& shown, int x, int y, int width, int height) {
+// Puts the rows firstRow to lastRow of the picture on the canvas (a picture of
+// another size than the canvas's becomes the whole canvas).
+void WebFrontEnd::Draw(const Picture& shown, int firstRow, int lastRow) {
   rgba_.resize(size_t(shown.width) * size_t(shown.height) * 4);
   const uint8_t* __restrict from = shown.rgb.data();  // the pointers kept out of the loop's loads
   uint8_t* __restrict to = rgba_.data();
-  for (int line = y; line < y + height; ++line) {
-    size_t first = size_t(line) * size_t(shown.width) + size_t(x);
-    for (size_t i = first; i < first + size_t(width); ++i) {  // a word a pixel, alpha in its top byte
-      uint32_t pixel = uint32_t(from[i * 3]) | uint32_t(from[i * 3 + 1]) << 8 | uint32_t(from[i * 3 + 2]) << 16 |
-                       0xff000000u;
-      std::memcpy(to + i * 4, &pixel, sizeof pixel);
-    }
+  size_t end = size_t(lastRow + 1) * size_t(shown.width);
+  for (size_t i = size_t(firstRow) * size_t(shown.width); i < end; ++i) {  // a word a pixel, alpha in its top byte
+    uint32_t pixel = uint32_t(from[i * 3]) | uint32_t(from[i * 3 + 1]) << 8 | uint32_t(from[i * 3 + 2]) << 16 |
+                     0xff000000u;
+    std::memcpy(to + i * 4, &pixel, sizeof pixel);
   }
-  WebDraw(rgba_.data(), shown.width, shown.height, x, y, width, height);
+  WebDraw(rgba_.data(), shown.width, shown.height, 0, firstRow, shown.width, lastRow - firstRow + 1);
 }
 
 // Hands the keys the page queued to the PC; true when any reached it.
@@ -167,7 +153,7 @@ void WebFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     if (WebStopAsked()) PcEnd(kStopStatus);
     bool delivered = TakeKeys();
     int64_t now = Now();
-    if (BlinkTurned(frame_, blinkEpoch_, now)) Present();
+    if (BlinkTurned(frame_, blinkEpoch_, now) || WebOutput(3)) Present();
     if (forInput && delivered) return;
     if (now >= deadline) return;
     int64_t wake = std::min(deadline, NextBlinkToggle(frame_, blinkEpoch_, now));

@@ -282,6 +282,35 @@ async function suite() {
     assert.ok(notice.includes('The reader cannot start in this browser: WebAssembly is turned off'), notice);
   });
 
+  await scenario('the display: 4:3 by default, the title\'s raster of 200 rows of one height, square pixels by the control', async (page) => {
+    const shape = () => page.evaluate(() => {
+      const c = document.getElementById('screen'), v = document.getElementById('view');
+      return [c.width, c.height, v.clientWidth, v.clientHeight];
+    });
+    const title = await driver.readCanvas(page);
+    assert.equal(`${title.width}x${title.height}`, '640x400');
+    for (let y = 0; y < 400; y += 2)  // each of the picture's rows is two of the raster's
+      assert.ok(title.rgb.subarray(y * 1920, y * 1920 + 1920).equals(title.rgb.subarray((y + 1) * 1920, (y + 2) * 1920)), `row ${y / 2}`);
+    let [w, h, vw, vh] = await shape();
+    assert.ok(Math.abs(w / h - 4 / 3) < 0.01 && (w === vw || h === vh), `the display ${w}x${h} in ${vw}x${vh} is 4:3`);
+    await page.click('#square');
+    await driver.waitIdle(page);
+    [w, h, vw, vh] = await shape();
+    assert.ok(Math.abs(w / h - 640 / 400) < 0.01 && (w === vw || h === vh), `the square display ${w}x${h} in ${vw}x${vh}`);
+    assert.equal(await page.$eval('#square', (b) => b.getAttribute('aria-pressed')), 'true');
+  });
+
+  await scenario('?aspect=square at twice the raster: each pixel copied whole, no filter', async (page) => {
+    await driver.typeScript(page, 'x', async () => {});
+    const raster = await driver.readCanvas(page), shown = await driver.readDisplay(page);
+    assert.equal(`${shown.width}x${shown.height}`, `${raster.width * 2}x${raster.height * 2}`);
+    const doubled = Buffer.alloc(shown.rgb.length);
+    for (let y = 0; y < shown.height; ++y)
+      for (let x = 0; x < shown.width; ++x)
+        raster.rgb.copy(doubled, (y * shown.width + x) * 3, ((y >> 1) * raster.width + (x >> 1)) * 3, ((y >> 1) * raster.width + (x >> 1)) * 3 + 3);
+    assert.equal(driver.differences(shown, { width: shown.width, height: shown.height, rgb: doubled }), '');
+  }, 1440, 1200, {}, 'file://' + pagePath + '?aspect=square');
+
   // Zips held to the program's own rules: each run natively and in the page
   // on the same keys, which must agree on the screens, the report or the
   // reason for refusing the archive.
@@ -421,7 +450,7 @@ async function suite() {
       for (let n = 0; n < 11; ++n) await tapKey('Down');
       await tapKey('Enter');
       expectSame(await driver.readCanvas(page), every, 'windows1');
-      await page.touchscreen.tap(box[0] + box[2] / 2, box[1] + box[3] / 2);  // a key press
+      await page.touchscreen.tap(box[0] + box[2] / 2, box[1] + 40);  // a key press, above the on-screen keys
       await driver.waitIdle(page);
       expectSame(await driver.readCanvas(page), every, 'windows2');
       if (width < height) await page.screenshot({ path: path.join(work, 'web-phone.png'), fullPage: true });

@@ -114,8 +114,21 @@ export async function typeScript(page, script, onSnap) {
   }
 }
 
-// The canvas's pixels: {width, height, rgb}.
+// The screen's raster, before the display's scaling (as the native
+// snapshots' PNG files hold it): {width, height, rgb}.
 export async function readCanvas(page) {
+  const got = await page.evaluate(() => {
+    const r = Module.bcnews.raster;
+    const d = HEAPU8.subarray(r.at, r.at + r.width * r.height * 3);
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return { width: r.width, height: r.height, rgb: btoa(s) };
+  });
+  return { width: got.width, height: got.height, rgb: Buffer.from(got.rgb, 'base64') };
+}
+
+// The canvas's own pixels, the display as the page shows it: {width, height, rgb}.
+export async function readDisplay(page) {
   const got = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;

@@ -397,40 +397,59 @@
     return out;
   }
 
-  async function unzip(bytes) {
+  // The entries of a zip: {name, flags, method, sum, packed, size, start} by
+  // its central directory, or where that is cut off or damaged, as the
+  // program reads such an archive, by its local headers from the start up to
+  // the cut (a member cut short is one that cannot be read).
+  function zipEntries(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const u16 = (at) => view.getUint16(at, true), u32 = (at) => view.getUint32(at, true);
+    const name = (at, length) => new TextDecoder().decode(bytes.subarray(at, at + length));
+    const local = (at) => at + 30 <= bytes.length && u32(at) === 0x04034b50;
+    const tooMany = new Error('holds more than ' + bounds.members + ' members');
     let end = -1;
     for (let i = bytes.length - 22; i >= 0 && i >= bytes.length - 65557; --i)
-      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
-    if (end < 0) throw new Error('it is not a zip archive');
-    const damaged = new Error('the archive is damaged');
-    const count = view.getUint16(end + 10, true);
-    if (count > bounds.members) throw new Error('holds more than ' + bounds.members + ' members');
-    let p = view.getUint32(end + 16, true);
+      if (u32(i) === 0x06054b50) { end = i; break; }
+    if (end >= 0) {
+      if (u16(end + 10) > bounds.members) throw tooMany;
+      const entries = [];
+      let p = u32(end + 16);
+      for (let n = 0; n < u16(end + 10); ++n) {
+        if (p + 46 > bytes.length || u32(p) !== 0x02014b50 || p + 46 + u16(p + 28) > bytes.length) break;
+        const at = u32(p + 42);
+        if (!local(at)) break;
+        entries.push({ name: name(p + 46, u16(p + 28)), flags: u16(p + 8), method: u16(p + 10), sum: u32(p + 16),
+                       packed: u32(p + 20), size: u32(p + 24), start: at + 30 + u16(at + 26) + u16(at + 28) });
+        p += 46 + u16(p + 28) + u16(p + 30) + u16(p + 32);
+      }
+      if (entries.length === u16(end + 10)) return entries;
+    }
+    if (!local(0)) throw new Error('it is not a zip archive');
+    const entries = [];
+    for (let p = 0; local(p) && !(u16(p + 6) & 8);) {  // sizes after the data: not to be read this way
+      if (entries.length >= bounds.members) throw tooMany;
+      const e = { name: name(p + 30, u16(p + 26)), flags: u16(p + 6), method: u16(p + 8), sum: u32(p + 14),
+                  packed: u32(p + 18), size: u32(p + 22), start: p + 30 + u16(p + 26) + u16(p + 28) };
+      if (e.start + e.packed > bytes.length) e.flags |= 1;  // cut short: unreadable
+      entries.push(e);
+      p = e.start + e.packed;
+    }
+    return entries;
+  }
+
+  async function unzip(bytes) {
     const members = [];
     let unpacked = 0;
     const tooMuch = new Error('unpacks to more than ' + (bounds.unpacked >> 20) + ' MiB');
-    for (let n = 0; n < count; ++n) {
-      if (p + 46 > bytes.length || view.getUint32(p, true) !== 0x02014b50) throw damaged;
-      const flags = view.getUint16(p + 8, true), method = view.getUint16(p + 10, true);
-      const sum = view.getUint32(p + 16, true);
-      const packedSize = view.getUint32(p + 20, true), size = view.getUint32(p + 24, true);
-      const nameLength = view.getUint16(p + 28, true);
-      const skip = nameLength + view.getUint16(p + 30, true) + view.getUint16(p + 32, true);
-      const local = view.getUint32(p + 42, true);
-      if (p + 46 + nameLength > bytes.length) throw damaged;
-      const name = memberName(new TextDecoder().decode(bytes.subarray(p + 46, p + 46 + nameLength)));
-      p += 46 + skip;
+    for (const e of zipEntries(bytes)) {
+      const name = memberName(e.name);
       if (!name || name.endsWith('/')) continue;
-      if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) throw damaged;
-      const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-      if (start + packedSize > bytes.length) throw damaged;
       let data = kUnreadable;
-      if (!(flags & 1) && size <= bounds.member && (method === 0 || method === 8)) {
-        const raw = bytes.subarray(start, start + packedSize);
-        data = method === 0 ? raw.slice() : await inflate(raw, Math.min(bounds.member, bounds.unpacked - unpacked));
-        if (data === null && unpacked + size > bounds.unpacked) throw tooMuch;
-        if (data && crc32(data) !== sum) data = kUnreadable;
+      if (!(e.flags & 1) && e.size <= bounds.member && (e.method === 0 || e.method === 8)) {
+        const raw = bytes.subarray(e.start, e.start + e.packed);
+        data = e.method === 0 ? raw.slice() : await inflate(raw, Math.min(bounds.member, bounds.unpacked - unpacked));
+        if (data === null && unpacked + e.size > bounds.unpacked) throw tooMuch;
+        if (data && crc32(data) !== e.sum) data = kUnreadable;
       }
       unpacked += data ? data.length : 0;
       if (unpacked > bounds.unpacked) throw tooMuch;

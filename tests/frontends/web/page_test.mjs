@@ -8,6 +8,7 @@
 // Exits 77 with the reason when Chromium or puppeteer-core is missing.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -128,11 +129,11 @@ async function suite() {
     await expectEnded(page, 'File not found in module MAINMOD  at address 1A4C:0152');
   });
 
-  await scenario('the issue as a .zip archive dropped on the page, then a damaged archive refused', async (page) => {
+  await scenario('the issue as a .zip archive dropped on the page, then a file that is no zip refused', async (page) => {
     const files = fs.readdirSync(issue).map((f) => ['issue/' + f, fs.readFileSync(path.join(issue, f))]);
     const zip = driver.zipOf(files);
     const bad = path.join(work, 'damaged.zip');
-    fs.writeFileSync(bad, zip.subarray(0, zip.length - 30));
+    fs.writeFileSync(bad, zip.subarray(100));  // no local header at its start, no directory at its end
     await page.keyboard.press('KeyX');  // the sample's menu, then the archive's title
     await driver.waitIdle(page);
     // Dropped on the page, as a reader drops it.
@@ -331,6 +332,9 @@ async function suite() {
       files: [...issueFiles((f) => 'aug94/' + f), ['input.txt', line('at the top')]] },
     { what: 'members in two folders, not flattened into one', keys: 'x',
       files: [...issueFiles((f) => (f === 'news.gif' ? 'a/' : 'b/') + f)] },
+    { what: 'cut short in its directory', keys: 'x Enter snap:a Esc Down Enter', cut: 30, files: issueFiles() },
+    { what: 'cut short in a member', keys: 'x Enter snap:a Esc Down Enter', cut: 40000,
+      files: [...but(['input.txt'], issueFiles()), ['input.txt', crypto.randomBytes(60000), { stored: true }]] },
     { what: 'more than a thousand members', keys: 'x',
       files: [...issueFiles(), ...Array.from({ length: 1000 }, (_, k) => ['f' + k, Buffer.from('x')])] },
     { what: 'more than 64 MiB unpacked in all', keys: 'x',
@@ -342,7 +346,8 @@ async function suite() {
       fs.rmSync(folder, { recursive: true, force: true });
       fs.mkdirSync(folder, { recursive: true });
       const zip = path.join(folder, 'i.zip');
-      fs.writeFileSync(zip, driver.zipOf(c.files));
+      const bytes = driver.zipOf(c.files);
+      fs.writeFileSync(zip, c.cut ? bytes.subarray(0, c.cut < 1000 ? bytes.length - c.cut : c.cut) : bytes);
       const snaps = path.join(folder, 'snaps');
       fs.mkdirSync(snaps);
       let native = { status: 0, err: '' };

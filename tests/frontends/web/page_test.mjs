@@ -247,6 +247,17 @@ async function suite() {
     await driver.waitIdle(page);
     await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
     await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+    // One too large for the tab's storage: the page asks for it again.
+    const large = path.join(work, 'large.zip');
+    fs.writeFileSync(large, driver.zipOf([...files, ['extra.bin', crypto.randomBytes(4 << 20), { stored: true }]]));
+    await openFiles(page, [large]);
+    await page.waitForFunction(() => Module.bcnews.folder === '/opened2/issue', { timeout: 20000 });
+    await page.reload();
+    await page.waitForFunction(() => Module.bcnews.running, { timeout: 20000 });
+    await driver.waitIdle(page);
+    assert.equal(await page.evaluate(() => Module.bcnews.folder), '/issue', 'the sample runs');
+    const notice = await page.$eval('#notice', (e) => e.textContent);
+    assert.ok(notice.includes('(large.zip) is too large to keep: open it again'), notice);
   });
 
   await scenario('the Content-Security-Policy: no violation and no error logged, from the start to a page and an opened zip', async (page) => {

@@ -25,9 +25,10 @@ constexpr char kTitle[] = "BrightcodeNews";
 constexpr int kCloseStatus = 0;                                   // exit status when the window is closed
 constexpr int64_t kPreciseTail = 2 * kNanosecondsPerMillisecond;  // the end of a wait is slept on the clock itself
 // The window's smallest size: half the display's usual 1x.
-constexpr int kSmallestWindowWidth = kTextWidth / 2;           // 360
-constexpr int kSmallestWindowHeight43 = kDisplay43Height / 2;  // 270
-constexpr int kSmallestWindowHeight = kTextHeight / 2;         // 200 with square pixels
+constexpr int kSmallestWindowWidth = kTextWidth / 2;              // 360
+constexpr int kSmallestWindowHeight43 = kDisplay43Height / 2;     // 270
+constexpr int kSmallestWindowHeight = kTextHeight / 2;            // 200 with square pixels
+constexpr int64_t kAltSettle = 300 * kNanosecondsPerMillisecond;  // an Alt let go waits this long for a focus change
 constexpr uint32_t kFocusSettle = 50;  // milliseconds after the focus returns in which held modifiers are reported
 constexpr int kFrameAllowance = 40;    // pixels of the usable area kept for the window manager's frame
 
@@ -115,6 +116,19 @@ void SetIcon(SDL_Window* window) {
 #endif
 }
 
+// Whether the events queued next are SDL's releases of the held keys and then
+// the focus's loss, as SDL sends them when the focus leaves (the focus may be
+// back by the time they are read).
+bool FocusLeavesNext() {
+  SDL_Event ahead[16];
+  int count = SDL_PeepEvents(ahead, 16, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (ahead[i].type == SDL_KEYUP) continue;
+    return ahead[i].type == SDL_WINDOWEVENT && ahead[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+  }
+  return false;
+}
+
 bool IsModifier(SDL_Scancode scancode) {
   return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_LSHIFT ||
          scancode == SDL_SCANCODE_RSHIFT || scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL ||
@@ -159,6 +173,7 @@ class WindowFrontEnd : public FrontEnd {
   void WaitUntil(int64_t deadline, bool forInput);
   bool HandleEvent(const SDL_Event& event);
   bool GiveHeldAlt();
+  void DropHeldAlt();
   void ToggleFullScreen();
 
   const VgaFont font_;  // a copy: the installed font's cache is reset with the PC, after the window opens
@@ -179,7 +194,9 @@ class WindowFrontEnd : public FrontEnd {
   bool focused_ = true;     // the window has the keyboard's focus (as it has on showing)
   bool focusSeen_ = false;  // the window system has told of the focus (a display without one never does)
   uint32_t focusedAt_ = 0;  // SDL's milliseconds when the focus last came back
-  bool altHeld_ = false;    // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
+  bool altHeld_ = false;
+  int64_t altDue_ = kForever;  // when the held Alt, let go, counts as a press; kForever: not let go    // an Alt press
+                               // not yet given to the PC: it may begin Alt+Enter, the window's own
 };
 
 bool WindowFrontEnd::Open(std::string* error) {
@@ -336,10 +353,11 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       delivered = HandleEvent(event) || delivered;
     int64_t now = Now();
+    if (now >= altDue_) delivered = GiveHeldAlt() || delivered;
     if (redraw_ || BlinkTurned(frame_, blinkEpoch_, now)) Present();
     if (forInput && delivered) return;
     if (now >= deadline) return;
-    int64_t wake = std::min(deadline, NextBlinkToggle(frame_, blinkEpoch_, now));
+    int64_t wake = std::min({deadline, NextBlinkToggle(frame_, blinkEpoch_, now), altDue_});
     int64_t remaining = wake - now;
     if (wake == kForever) {
       if (SDL_WaitEvent(&event)) delivered = HandleEvent(event) || delivered;
@@ -363,7 +381,7 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) PcEnd(kCloseStatus);
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         focused_ = false;
-        altHeld_ = false;  // an Alt+Tab away: its Alt is not the PC's
+        DropHeldAlt();  // an Alt+Tab away: its Alt is not the PC's
       }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         focused_ = focusSeen_ = true;
@@ -389,14 +407,15 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
         return false;
       SDL_ShowCursor(SDL_DISABLE);  // out of the way while keys are typed
       if (IsFullScreenToggle(scancode, modifiers)) {
-        altHeld_ = false;  // the Alt press was the shortcut's: the PC never sees it
+        DropHeldAlt();  // the Alt press was the shortcut's: the PC never sees it
         if (!event.key.repeat) ToggleFullScreen();
         return false;
       }
       bool alt = scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
-      if (alt && !event.key.repeat) {  // held back until the key that follows, or Alt's release
+      if (alt && !event.key.repeat) {                      // held back until the key that follows, or Alt's release
+        bool gave = altDue_ != kForever && GiveHeldAlt();  // an Alt let go before counts first
         altHeld_ = true;
-        return false;
+        return gave;
       }
       bool delivered = GiveHeldAlt();
       KeyEventResult key = MapKeyEvent(scancode, modifiers);
@@ -409,21 +428,29 @@ bool WindowFrontEnd::HandleEvent(const SDL_Event& event) {
         return false;
       // SDL lets go of every held key as the focus leaves (the Alt of an
       // Alt+Tab away): that release is not the person's.
-      if (focusSeen_ && SDL_GetKeyboardFocus() != window_) {
-        altHeld_ = false;
+      if ((focusSeen_ && SDL_GetKeyboardFocus() != window_) || FocusLeavesNext()) {
+        DropHeldAlt();
         return false;
       }
-      return GiveHeldAlt();
+      // The window manager may take the focus just after (the end of an
+      // Alt+Tab): the press counts once kAltSettle has passed without that.
+      if (altHeld_ && altDue_ == kForever) altDue_ = Now() + (focusSeen_ ? kAltSettle : 0);
+      return false;
     default: return false;
   }
 }
 
 // An Alt press held back reaches the PC now; true if there was one.
 bool WindowFrontEnd::GiveHeldAlt() {
-  if (!altHeld_) return false;
+  bool held = altHeld_;
+  DropHeldAlt();
+  if (held) PcKeyPressOnly();
+  return held;
+}
+
+void WindowFrontEnd::DropHeldAlt() {
   altHeld_ = false;
-  PcKeyPressOnly();
-  return true;
+  altDue_ = kForever;
 }
 
 void WindowFrontEnd::ToggleFullScreen() {

@@ -70,7 +70,7 @@ class Desktop {
     std::vector<std::string> args = {BCNEWS_BINARY, "--window", IssueFolder()};
     args.insert(args.end(), more.begin(), more.end());
     program_ = Spawn(args, folder_.path() + "/.stderr");
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {  // 30 s: a loaded machine starts it slowly
       window_ = WindowOf(x_, program_);
       XWindowAttributes a;
       if (window_ && XGetWindowAttributes(x_, window_, &a) && a.map_state == IsViewable) return true;
@@ -86,9 +86,9 @@ class Desktop {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  // The window's size once it is width x height (waiting up to 5 s); false if it does not become so.
+  // The window's size once it is width x height (waiting up to 15 s); false if it does not become so.
   bool WaitForSize(int width, int height) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
       XWindowAttributes a;
       if (XGetWindowAttributes(x_, window_, &a) && a.width == width && a.height == height) return true;
       Pause(50);
@@ -96,13 +96,16 @@ class Desktop {
     return false;
   }
 
-  // What the window shows, once two looks 300 ms apart agree.
+  // What the window shows, once four looks 300 ms apart agree (the
+  // program's pauses between its steps are shorter), waiting 15 s at most.
   Picture Capture() {
     Picture last = Look();
-    for (int i = 0; i < 20; ++i) {
+    int same = 0;
+    for (int i = 0; i < 50 && same < 3; ++i) {
       Pause(300);
       Picture now = Look();
-      if (now.width == last.width && now.height == last.height && now.rgb == last.rgb) return now;
+      bool agrees = now.width == last.width && now.height == last.height && now.rgb == last.rgb;
+      same = agrees ? same + 1 : 0;
       last = now;
     }
     return last;

@@ -308,7 +308,7 @@
   }
 
   function start() {
-    if (bc.running) return;
+    if (bc.running || bc.failed) return;
     forgetOtherIssues();
     $('ended').hidden = true;
     bc.keys = [];

@@ -292,6 +292,8 @@ async function suite() {
     await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 20000 });
     const notice = await page.$eval('#ended', (e) => e.textContent);
     assert.ok(notice.includes('The reader cannot start in this browser: WebAssembly is turned off'), notice);
+    await page.keyboard.press('Enter');  // nothing to start again
+    assert.equal(await page.evaluate(() => Module.bcnews.running), false);
   });
 
   await scenario('the display: 4:3 by default, the title\'s raster of 200 rows of one height, square pixels by the control', async (page) => {

@@ -62,6 +62,7 @@ TEST(CommandLine, EachCaseEndsWithItsStatusAndItsFirstLine) {
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
     SCOPED_TRACE(line);
+    if (RecordsGif(c.args) && !VgaFontInstalled()) continue;  // without the font the font's error comes first
     TempFolder folder;
     std::vector<std::string> args = {IssueFolder()};
     args.insert(args.end(), c.args.begin(), c.args.end());

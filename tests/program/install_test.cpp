@@ -59,9 +59,9 @@ TEST(Install, TheInstalledProgramReadsTheInstalledIssueAndFindsItsModule) {
                            " --headless --keys 'x Enter snap:c Esc Esc' --snap-dir .",
                        "run.log"))
       << none.Read("run.log");
-  EXPECT_EQ(none.Read("run.log"), "bcnews: no issue in the current folder: reading the sample issue in " +
-                                      std::filesystem::canonical(prefix.path() + "/share/bcnews/issue").string() +
-                                      "\n");
+  EXPECT_EQ(WithoutNotes(none.Read("run.log")),
+            "bcnews: no issue in the current folder: reading the sample issue in " +
+                std::filesystem::canonical(prefix.path() + "/share/bcnews/issue").string() + "\n");
 
   if (!BuiltWithWindow()) return;
   // The window module is found where it was installed: the window stays open.

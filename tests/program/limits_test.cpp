@@ -98,6 +98,7 @@ TEST(Limits, AFileSizeLimitIsAWriteFailureThatLeavesNoFileInPart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (RecordsGif(c.args) && !VgaFontInstalled()) continue;  // a GIF recording needs the font
     TempFolder folder;
     RunResult r = RunLimited(folder, "ulimit -f 0", c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -115,6 +116,7 @@ TEST(Limits, AFullDiskLeavesEachOutputWholeOrAbsent) {
   const std::string disk = folder.path() + "/disk", copy = folder.path() + "/copy";
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   const std::string mount = "unshare -rm sh -c " + ShellQuote("mount -t tmpfs -o size=16k none " + ShellQuote(disk));
+  if (!VgaFontInstalled()) GTEST_SKIP() << "no VGA font is installed (fonts-pc): the run records a GIF";
   if (std::system((mount + " 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no file system of its own can be mounted here (unshare -rm, tmpfs)";
   std::string run = "mount -t tmpfs -o size=16k none " + ShellQuote(disk) + " && cd " + ShellQuote(disk) + " && " +
@@ -163,6 +165,7 @@ TEST(Limits, RunningOutOfMemoryEndsWithItsReasonAndNoOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (RecordsGif(c.args) && !VgaFontInstalled()) continue;  // a GIF recording needs the font
     int outOfMemory = 0, whole = 0;
     for (int kb = 3000; kb <= 40000; kb += 1000) {
       SCOPED_TRACE(kb);

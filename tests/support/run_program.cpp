@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "render/vgafont.h"
 #include "tables/cp437.h"
 #include "tests/support/utf8.h"
 
@@ -85,6 +86,14 @@ PcExit EndOf(const std::function<void()>& f) {
   }
   ADD_FAILURE() << "the program did not end";
   return PcExit{-1, ""};
+}
+
+bool VgaFontInstalled() { return access(kVgaTrueTypePath, R_OK) == 0 || access(kConsoleFontPath, R_OK) == 0; }
+
+bool RecordsGif(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a.size() > 4 && a.compare(a.size() - 4, 4, ".gif") == 0) return true;
+  return false;
 }
 
 std::string WithoutNotes(const std::string& err) {

@@ -68,6 +68,12 @@ Snapshot ReadSnapshot(const TempFolder& folder, const std::string& name);
 
 // The bundled sample issue's folder in the source tree.
 std::string IssueFolder();
+// A VGA font the pictures can be drawn with is installed (fonts-pc, or the
+// console's font); without one, runs that draw pictures (a GIF recording)
+// fail by design, and the tests of them skip.
+bool VgaFontInstalled();
+// An argument list that asks for a GIF recording.
+bool RecordsGif(const std::vector<std::string>& args);
 // The text as one word of a shell command line.
 std::string ShellQuote(const std::string& s);
 // The main menu's fifteen topics as the tests expect them, in menu order: the

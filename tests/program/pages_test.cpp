@@ -17,6 +17,15 @@ std::string Choose(int n) {
   return s + "Enter";
 }
 
+// Runs topic n's page in the folder, a snapshot "p" at its first key wait and
+// "menu" back at the menu after one key; *p is the page's, read back.
+void ShowPage(const TempFolder& folder, int n, Snapshot* p) {
+  RunResult r = RunHeadless(folder, "x " + Choose(n) + " snap:p a snap:menu Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  *p = ReadSnapshot(folder, "p");
+  ASSERT_TRUE(p->ok);
+}
+
 unsigned char Char(const Snapshot& s, int row, int col) { return s.rows[row - 1][col - 1]; }
 
 struct Border {
@@ -166,10 +175,8 @@ TEST(WindowsPage, EveryWaitNeedsANewPressAndTheMenuIgnoresTheKeys) {
 
 TEST(WantedPage, TwoStaircasesOfLabelledWindowsUnderTheBigOne) {
   TempFolder folder;
-  RunResult r = RunHeadless(folder, "x " + Choose(12) + " snap:p a snap:menu Esc");
-  ASSERT_EQ(r.status, 0) << r.err;
-  Snapshot p = ReadSnapshot(folder, "p");
-  ASSERT_TRUE(p.ok);
+  Snapshot p;
+  ASSERT_NO_FATAL_FAILURE(ShowPage(folder, 12, &p));
 
   ExpectBackground(p, 85, {{2, 5, 13, 75}, {12, 9, 23, 37}, {12, 41, 23, 69}});
   // The big window: its corners, its shadow's column, its heading and prose.
@@ -209,10 +216,8 @@ TEST(WantedPage, TwoStaircasesOfLabelledWindowsUnderTheBigOne) {
 
 TEST(AboutPage, FourWindowsAndOnlyTheBottomOneCastsNoShadow) {
   TempFolder folder;
-  RunResult r = RunHeadless(folder, "x " + Choose(14) + " snap:p a snap:menu Esc");
-  ASSERT_EQ(r.status, 0) << r.err;
-  Snapshot p = ReadSnapshot(folder, "p");
-  ASSERT_TRUE(p.ok);
+  Snapshot p;
+  ASSERT_NO_FATAL_FAILURE(ShowPage(folder, 14, &p));
 
   ExpectBackground(p, 34, {{3, 3, 19, 43}, {8, 45, 19, 77}, {21, 5, 23, 74}, {3, 45, 7, 77}});
   ExpectWindow(p, 3, 3, 16, 40, 31, 1, true, 30);     // A

@@ -29,6 +29,17 @@ void CopyIssue(const TempFolder& folder, const char* except = nullptr) {
     if (t.file && (!except || std::string(t.file) != except)) folder.CopyIn(IssueFolder() + "/" + t.file, t.file);
 }
 
+// Runs the keys in a fresh copy of the issue's articles, which must end well;
+// *snap is the snapshot of the name, read back.
+void RunInIssue(const char* keys, const char* name, Snapshot* snap) {
+  TempFolder folder;
+  CopyIssue(folder);
+  RunResult r = RunHeadless(folder, keys);
+  ASSERT_EQ(r.status, 0) << r.err;
+  *snap = ReadSnapshot(folder, name);
+  ASSERT_TRUE(snap->ok);
+}
+
 std::string FirstLine(const char* file) {
   std::ifstream in(IssueFolder() + "/" + file, std::ios::binary);
   std::string line;
@@ -105,12 +116,8 @@ TEST(Menu, ScreenAfterTheTitlePicture) {
 TEST(Menu, EscOrCancelEndsWithABlankBlueScreen) {
   for (const char* keys : {"x Esc", "x Tab Tab Enter", "x Down Tab Esc"}) {
     SCOPED_TRACE(keys);
-    TempFolder folder;
-    CopyIssue(folder);
-    RunResult r = RunHeadless(folder, keys);
-    EXPECT_EQ(r.status, 0) << r.err;
-    Snapshot end = ReadSnapshot(folder, "exit");
-    ASSERT_TRUE(end.ok);
+    Snapshot end;
+    ASSERT_NO_FATAL_FAILURE(RunInIssue(keys, "exit", &end));
     for (int row = 1; row <= 24; ++row) EXPECT_TRUE(BlankRow(end, row, 0x10)) << row;
     // No article was left, so row 25 was never in the view.
     EXPECT_TRUE(BlankRow(end, 25, 0) || BlankRow(end, 25, 7));
@@ -144,12 +151,8 @@ TEST(Menu, KeysTypedDuringAnArticleOrAPageDoNotMoveIt) {
   };
   for (const char* keys : scripts) {
     SCOPED_TRACE(keys);
-    TempFolder folder;
-    CopyIssue(folder);
-    RunResult r = RunHeadless(folder, keys);
-    ASSERT_EQ(r.status, 0) << r.err;
-    Snapshot m = ReadSnapshot(folder, "menu");
-    ASSERT_TRUE(m.ok);
+    Snapshot m;
+    ASSERT_NO_FATAL_FAILURE(RunInIssue(keys, "menu", &m));
     EXPECT_EQ(m.Text(3, 5, 20), "Use Up or Down arrow");
     EXPECT_EQ(m.Text(10, 15, 26), kMenuTopics[0].text);
     EXPECT_EQ(m.Attr(10, 14), 14);

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/run_program.h"
 
@@ -196,19 +197,24 @@ TEST_F(Package, TheReaderDeclaresItsDependenciesAndLeavesTheWindowOut) {
   const std::string depends = Field(deb, "Depends"), contents = Contents(deb);
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
   EXPECT_EQ(Field(deb, "Recommends"), "fonts-pc");
+  // Each library the program was built with; all but the archive library are
+  // opened when first needed, not linked: declared all the same.
+  const std::vector<std::string> libraries = {
 #if BCNEWS_HAVE_LIBARCHIVE
-  EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
+    "libarchive13",
 #endif
-  // Opened when first needed, not linked: declared all the same.
 #if BCNEWS_HAVE_PNG
-  EXPECT_NE(depends.find("libpng16"), std::string::npos) << depends;
+    "libpng16",
 #endif
 #if BCNEWS_HAVE_FREETYPE
-  EXPECT_NE(depends.find("libfreetype"), std::string::npos) << depends;
+    "libfreetype",
 #endif
 #if BCNEWS_HAVE_ZLIB
-  EXPECT_NE(depends.find("zlib1g"), std::string::npos) << depends;
+    "zlib1g",
 #endif
+  };
+  for (const std::string& library : libraries)
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
   for (const char* file : {"./usr/bin/bcnews", "./usr/share/man/man1/bcnews.1.gz", "./usr/share/bcnews/issue/news.gif",
                            "./usr/share/doc/bcnews/copyright", "./usr/share/doc/bcnews/changelog.gz"})

@@ -72,17 +72,27 @@ std::string Pillow() {
   return "";
 }
 
+// Runs the keys headless in the folder with the arguments and --record
+// run.gif, to the script's end (status 3); *gif is the recording walked. Skips
+// where no VGA font is installed: the font's error comes first by design.
+void RecordGif(const TempFolder& folder, const std::string& keys, std::vector<std::string> args, GifFrames* gif) {
+  args.insert(args.end(), {"--record", "run.gif"});
+  RunResult run = RunHeadless(folder, keys, args);
+  if (run.status == 2 && run.err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << run.err;
+  ASSERT_EQ(run.status, 3) << run.err;
+  *gif = WalkGif(folder.Read("run.gif"));
+  ASSERT_EQ(gif->error, "");
+}
+
 // The windows page's second window over the first, where the script runs out.
 const char kToWindows[] = "x Down Down Down Down Down Down Down Down Down Down Down Enter a";
 
 TEST(RecordGif, TheFrameIsTheFourToThreeDisplayAt960x720) {
   TempFolder folder;
   CopySampleIssue(folder);
-  RunResult run = RunHeadless(folder, "x Down Enter", {"--record", "run.gif"});
-  if (run.status == 2 && run.err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << run.err;
-  ASSERT_EQ(run.status, 3) << run.err;
-  GifFrames gif = WalkGif(folder.Read("run.gif"));
-  ASSERT_EQ(gif.error, "");
+  GifFrames gif;
+  ASSERT_NO_FATAL_FAILURE(RecordGif(folder, "x Down Enter", {}, &gif));
+  if (IsSkipped()) return;
   EXPECT_EQ(gif.width, 960);
   EXPECT_EQ(gif.height, 720);
   ASSERT_FALSE(gif.areas.empty());
@@ -94,11 +104,9 @@ TEST(RecordGif, TheFrameIsTheFourToThreeDisplayAt960x720) {
 TEST(RecordGif, FramesDelaysAndTheLastFrameAsTheWindowDrawsIt) {
   TempFolder folder;
   CopySampleIssue(folder);
-  RunResult run = RunHeadless(folder, kToWindows, {"--aspect", "square", "--record", "run.gif"});
-  if (run.status == 2 && run.err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << run.err;
-  ASSERT_EQ(run.status, 3) << run.err;
-  GifFrames gif = WalkGif(folder.Read("run.gif"));
-  ASSERT_EQ(gif.error, "");
+  GifFrames gif;
+  ASSERT_NO_FATAL_FAILURE(RecordGif(folder, kToWindows, {"--aspect", "square"}, &gif));
+  if (IsSkipped()) return;
   EXPECT_EQ(gif.width, 720);
   EXPECT_EQ(gif.height, 400);
   EXPECT_FALSE(gif.loops) << "it plays once";

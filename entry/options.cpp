@@ -228,7 +228,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
   if (o->mode == Options::Headless && !o->haveKeys) return Usage("--headless needs --keys or --keys-file");
   if (o->mode != Options::Headless && (o->haveKeys || !o->snapDir.empty() || !o->trace.empty()))
     return Usage("--keys, --keys-file, --snap-dir and --trace go with --headless");
-  if (o->haveAspect && o->mode != Options::Window && o->mode != Options::Headless && o->mode != Options::Terminal)
+  if (o->haveAspect && (o->mode == Options::ExportHtml || o->mode == Options::Text))
     return Usage("--aspect goes with the terminal, --window or --headless");
   if (o->force && o->mode != Options::ExportHtml) return Usage("--force goes with --export-html");
   if (!o->record.empty()) {

@@ -17,13 +17,12 @@ constexpr int kUsageStatus = 2;  // a bad command line, issue or key script
 struct Options {
   enum Mode { Terminal, Window, Headless, ExportHtml, Text } mode = Terminal;
   std::string issue, keys, keysFile, snapDir, trace;
-  std::string exportFolder;  // --export-html's folder
-  std::string record;        // --record's file, .cast or .gif; empty: none
-  bool haveIssue = false;
-  bool endOfOptions = false;  // after "--" every argument is the issue
-  bool haveKeys = false;
+  std::string exportFolder;           // --export-html's folder
+  std::string record;                 // --record's file, .cast or .gif; empty: none
+  bool haveIssue = false;             // an ISSUE was given, even an empty one (no sample issue then)
+  bool haveKeys = false;              // --keys or --keys-file was given, even with an empty script
   Aspect aspect = Aspect::FourThree;  // --aspect: the window's and the GIF recording's display
-  bool haveAspect = false;
+  bool haveAspect = false;            // --aspect was given, even as the default
   bool force = false;  // --export-html may write over the files of its names in a folder that holds files
   TerminalOptions terminal;
 };

@@ -279,6 +279,10 @@ uint64_t ZipDirectoryEntries(int fd, int64_t size) {
   return most;
 }
 
+// Why an archive of more entries than an issue may have is refused, whether
+// its directory says so before it is read or its headers once they are.
+std::string TooManyMembers() { return "holds more than " + std::to_string(kMostMembers) + " members"; }
+
 // Why the archive file is refused before the archive library reads it, or
 // "": larger than an issue's archive can need, or a directory of more
 // entries than an issue may have.
@@ -287,8 +291,7 @@ std::string RefusedUnread(int fd) {
   if (fstat(fd, &st) != 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
   if (st.st_size > kLargestArchive)
     return "is larger than " + std::to_string(kLargestArchive >> 20) + " MiB, more than an issue's archive needs";
-  if (ZipDirectoryEntries(fd, st.st_size) > uint64_t(kMostMembers))
-    return "holds more than " + std::to_string(kMostMembers) + " members";
+  if (ZipDirectoryEntries(fd, st.st_size) > uint64_t(kMostMembers)) return TooManyMembers();
   return "";
 }
 
@@ -354,7 +357,7 @@ bool OpenIssueArchive(int fd, std::string* error) {
   std::string why;
   while ((status = gArchiveCalls.archive_read_next_header(pass.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     if (++entries > kMostMembers) {
-      why = "holds more than " + std::to_string(kMostMembers) + " members";
+      why = TooManyMembers();
       break;
     }
     std::string name = MemberName(gArchiveCalls.archive_entry_pathname(entry));

@@ -303,4 +303,9 @@ const VgaFont* InstalledVgaFont(std::string* error) {
   return s.found ? &s.font : nullptr;
 }
 
-void ResetVgaFont() { gInstalled = InstalledFont(); }
+// A font found stays, at the same place: the installed files do not change
+// under a run, and a front-end opened before the run's reset keeps drawing
+// with it. A failure is forgotten, so that a font installed since is found.
+void ResetVgaFont() {
+  if (!gInstalled.found) gInstalled = InstalledFont();
+}

@@ -47,4 +47,6 @@ bool LoadGlyphTable(const std::string& path, VgaFont* font, std::string* error);
 // kept; nullptr, with the reason and what to install, if none can be read.
 // Later calls give the same answer without reading again.
 const VgaFont* InstalledVgaFont(std::string* error);
+// Forgets a failure to find the font; a font found is kept, and the pointer
+// to it stays valid for the process's life.
 void ResetVgaFont();

@@ -176,7 +176,7 @@ class WindowFrontEnd : public FrontEnd {
   void DropHeldAlt();
   void ToggleFullScreen();
 
-  const VgaFont font_;  // a copy: the installed font's cache is reset with the PC, after the window opens
+  const VgaFont& font_;  // the installed font, which the PC's reset keeps
   WindowOptions options_;
   bool sdlStarted_ = false;  // SDL's video is initialised
   SDL_Window* window_ = nullptr;

@@ -200,4 +200,15 @@ TEST(VgaFont, TheInstalledFontIsReadOnceAndTheSameAnswerKept) {
   }
 }
 
+// The window holds the font from before the run's reset of every module.
+TEST(VgaFont, AFontFoundOutlivesTheReset) {
+  std::string why;
+  const VgaFont* before = InstalledVgaFont(&why);
+  if (!before) GTEST_SKIP() << why;
+  VgaFont copy = *before;
+  ResetVgaFont();
+  EXPECT_EQ(std::memcmp(before->rows, copy.rows, sizeof copy.rows), 0) << "the glyphs stay where they were";
+  EXPECT_EQ(InstalledVgaFont(&why), before);
+}
+
 }  // namespace

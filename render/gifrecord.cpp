@@ -43,8 +43,9 @@ uint8_t Nearest(const std::vector<Rgb>& table, size_t first, const uint8_t* rgb)
 
 class GifRecorder : public FrameRecorder {
  public:
-  bool Open(const std::string& path, Aspect aspect, std::string* error) {
+  bool Open(const std::string& path, Aspect aspect, const VgaFont& font, std::string* error) {
     path_ = path;
+    font_ = &font;
     aspect_ = aspect;
     RecordingSize(aspect, &width_, &height_);
     int why = 0;
@@ -61,10 +62,11 @@ class GifRecorder : public FrameRecorder {
     out_ = GifAnimationStart(width_, height_, global_);
     return true;
   }
+  // The screen rastered again in the rows that changed (blinking text in its
+  // visible phase, as the snapshots show it).
   void Frame(int64_t time) override {
-    Picture picture;
-    if (!RasterScreen(&picture, &error_)) return;
-    if (have_ && picture.width == pending_.width && picture.rgb == pending_.rgb)
+    bool changed = RasterChangedScreen(&frame_, *font_, true, &raster_);
+    if (have_ && (!changed || (raster_.width == pending_.width && raster_.rgb == pending_.rgb)))
       return;  // the same screen again: the frame goes on
     if (have_) {
       int64_t delay = Centiseconds(time) - Centiseconds(start_);
@@ -75,7 +77,7 @@ class GifRecorder : public FrameRecorder {
     } else {
       start_ = time;
     }
-    pending_ = std::move(picture);
+    pending_ = raster_;
     have_ = true;
   }
 
@@ -85,7 +87,7 @@ class GifRecorder : public FrameRecorder {
     out_ += ';';
     Flush();
     int why = 0;
-    if (!error_.empty()) file_.Discard();  // a frame that could not be drawn: no recording
+    if (!error_.empty()) file_.Discard();  // a frame that could not be written: no recording
     else if (!file_.Commit(&why)) error_ = WriteError(why);
     if (!error_.empty()) *error = error_;
     return error_.empty();
@@ -206,6 +208,9 @@ class GifRecorder : public FrameRecorder {
   }
 
   std::string path_;
+  const VgaFont* font_ = nullptr;                      // the installed font, found before the recording opened
+  ShownFrame frame_;                                   // the screen last rastered
+  Picture raster_;                                     // its raster
   Aspect aspect_ = Aspect::FourThree;                  // the display's shape
   int width_ = 0, height_ = 0;                         // the frame's size (RecordingSize)
   OutFile file_;                                       // open from Open to Finish, given up if never finished
@@ -217,7 +222,7 @@ class GifRecorder : public FrameRecorder {
   Picture pending_;                         // the latest screen's raster, not yet stored: it lasts until the next
   int64_t start_ = 0;                       // when pending_ began to show, recording nanoseconds
   bool have_ = false;                       // pending_ holds a screen
-  std::string error_;                       // why a screen could not be drawn or written, kept for Finish
+  std::string error_;                       // why the recording could not be written, kept for Finish
 };
 
 }  // namespace
@@ -229,11 +234,12 @@ void RecordingSize(Aspect aspect, int* width, int* height) {
 
 std::unique_ptr<FrameRecorder> OpenGifRecorder(const std::string& path, Aspect aspect, std::string* error) {
   std::string why;
-  if (!InstalledVgaFont(&why)) {
+  const VgaFont* font = InstalledVgaFont(&why);
+  if (!font) {
     *error = "cannot record " + path + ": " + why;
     return nullptr;
   }
   auto recorder = std::make_unique<GifRecorder>();
-  if (!recorder->Open(path, aspect, error)) return nullptr;
+  if (!recorder->Open(path, aspect, *font, error)) return nullptr;
   return recorder;
 }

@@ -184,19 +184,18 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* texture_ = nullptr;  // the display area's pixels, as large as area_
   int64_t blinkEpoch_ = 0;          // clock time at which the first blink phase began
 
-  ShownFrame frame_;        // the last frame rastered
-  Picture raster_;          // its raster
-  DisplayArea area_;        // where it is shown in the window's drawing area
-  SharpScale scale_;        // from the raster to the area
-  Picture scaled_;          // the raster scaled into the area
-  bool redraw_ = true;      // the window needs drawing again (exposed, resized)
-  bool shown_ = false;      // the window is on the screen (it shows once its first frame is drawn)
-  bool focused_ = true;     // the window has the keyboard's focus (as it has on showing)
-  bool focusSeen_ = false;  // the window system has told of the focus (a display without one never does)
-  uint32_t focusedAt_ = 0;  // SDL's milliseconds when the focus last came back
-  bool altHeld_ = false;
-  int64_t altDue_ = kForever;  // when the held Alt, let go, counts as a press; kForever: not let go    // an Alt press
-                               // not yet given to the PC: it may begin Alt+Enter, the window's own
+  ShownFrame frame_;           // the last frame rastered
+  Picture raster_;             // its raster
+  DisplayArea area_;           // where it is shown in the window's drawing area
+  SharpScale scale_;           // from the raster to the area
+  Picture scaled_;             // the raster scaled into the area
+  bool redraw_ = true;         // the window needs drawing again (exposed, resized)
+  bool shown_ = false;         // the window is on the screen (it shows once its first frame is drawn)
+  bool focused_ = true;        // the window has the keyboard's focus (as it has on showing)
+  bool focusSeen_ = false;     // the window system has told of the focus (a display without one never does)
+  uint32_t focusedAt_ = 0;     // SDL's milliseconds when the focus last came back
+  bool altHeld_ = false;       // an Alt press not yet given to the PC: it may begin Alt+Enter, the window's own
+  int64_t altDue_ = kForever;  // when the held Alt, let go, counts as a press; kForever: not let go
 };
 
 bool WindowFrontEnd::Open(std::string* error) {

@@ -71,6 +71,14 @@ async function openFiles(page, files) {
       document.getElementById('notice').textContent), { timeout: 20000 });
 }
 
+// Until the program runs on an issue opened in the page (its folder under this).
+async function waitOpened(page, folder = '/opened') {
+  await page.waitForFunction((f) => Module.bcnews.folder.startsWith(f) && Module.bcnews.running, { timeout: 20000 }, folder);
+}
+
+// The issue's files as an archive's members, named as rename gives them.
+const issueFiles = (rename = (f) => f) => fs.readdirSync(issue).map((f) => [rename(f), fs.readFileSync(path.join(issue, f))]);
+
 // Each scenario in a fresh tab of the browser the suite runs in; those that
 // need what only Chromium's protocol gives (the accessibility tree, touch)
 // run there alone.
@@ -94,6 +102,9 @@ async function suite() {
 {
   const every = path.join(work, 'native-every');
   runNative(issue, kEveryScreen, every);
+  // Types the keys; at each snap:NAME the canvas is the native snapshot NAME of every screen.
+  const expectScreens = (page, script) =>
+    driver.typeScript(page, script, async (name) => expectSame(await driver.readCanvas(page), every, name));
   await scenario('every screen as the native snapshots, the end, and starting again', async (page) => {
     await driver.typeScript(page, kEveryScreen, async (name) => {
       expectSame(await driver.readCanvas(page), every, name);
@@ -130,7 +141,7 @@ async function suite() {
   });
 
   await scenario('the issue as a .zip archive dropped on the page, then a file that is no zip refused', async (page) => {
-    const files = fs.readdirSync(issue).map((f) => ['issue/' + f, fs.readFileSync(path.join(issue, f))]);
+    const files = issueFiles((f) => 'issue/' + f);
     const zip = driver.zipOf(files);
     const bad = path.join(work, 'damaged.zip');
     fs.writeFileSync(bad, zip.subarray(100));  // no local header at its start, no directory at its end
@@ -143,16 +154,14 @@ async function suite() {
       drop.items.add(new File([bytes], name));
       document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
     }, 'issue.zip', zip.toString('base64'));
-    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened1') && Module.bcnews.running, { timeout: 20000 });
+    await waitOpened(page, '/opened1');
     await driver.waitIdle(page);
     expectSame(await driver.readCanvas(page), every, 'title');
-    await driver.typeScript(page, 'x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+    await expectScreens(page, 'x snap:menu');
     await openFiles(page, [bad]);
     const notice = await page.$eval('#notice', (e) => e.textContent);
     assert.ok(notice.includes('damaged.zip: it is not a zip archive'), notice);
-    await driver.typeScript(page, 'Down Up snap:menu', async (name) => {
-      expectSame(await driver.readCanvas(page), every, name);
-    });
+    await expectScreens(page, 'Down Up snap:menu');
   });
 
   await scenario('screen readers: no violation of axe-core\'s rules, the text in the accessibility tree, the highlight announced', async (page) => {
@@ -218,7 +227,7 @@ async function suite() {
     assert.equal(await page.evaluate(() => Module.bcnews.frames), frames, 'Enter and Space on a control reached the program');
     await page.keyboard.press('F2');
     assert.equal(await focused(), 'screen');
-    await driver.typeScript(page, 'Down Up snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+    await expectScreens(page, 'Down Up snap:menu');
     // Find, the address bar, zoom, print, reload, back and forth, bookmarks, saving: not prevented, not the program's.
     const prevented = await page.evaluate(() => {
       const shortcuts = [['KeyF', 'f', 'ctrlKey'], ['KeyL', 'l', 'ctrlKey'], ['Equal', '+', 'ctrlKey'], ['Minus', '-', 'ctrlKey'],
@@ -237,16 +246,16 @@ async function suite() {
   });
 
   await scenario('a reload keeps the issue opened from files and starts it again', async (page) => {
-    const files = fs.readdirSync(issue).map((f) => ['issue/' + f, fs.readFileSync(path.join(issue, f))]);
+    const files = issueFiles((f) => 'issue/' + f);
     const zip = path.join(work, 'kept.zip');
     fs.writeFileSync(zip, driver.zipOf(files));
     await openFiles(page, [zip]);
-    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+    await waitOpened(page);
     await driver.typeScript(page, 'x Down', async () => {});
     await page.reload();
     await driver.waitIdle(page);
-    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
-    await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+    await waitOpened(page);
+    await expectScreens(page, 'snap:title x snap:menu');
     // One too large for the tab's storage: the page asks for it again.
     const large = path.join(work, 'large.zip');
     fs.writeFileSync(large, driver.zipOf([...files, ['extra.bin', crypto.randomBytes(4 << 20), { stored: true }]]));
@@ -275,9 +284,9 @@ async function suite() {
     assert.ok(!policy.includes('unsafe-inline'), policy);
     await driver.typeScript(page, 'x Enter PgDn Esc ' + choose(11) + ' a a a a', async () => {});
     const zip = path.join(work, 'policy.zip');
-    fs.writeFileSync(zip, driver.zipOf(fs.readdirSync(issue).map((f) => [f, fs.readFileSync(path.join(issue, f))])));
+    fs.writeFileSync(zip, driver.zipOf(issueFiles()));
     await openFiles(page, [zip]);
-    await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+    await waitOpened(page);
     await driver.waitIdle(page);
     expectSame(await driver.readCanvas(page), every, 'title');
     assert.deepEqual(await page.evaluate(() => window.violations), [], 'the policy\'s violations');
@@ -328,7 +337,6 @@ async function suite() {
   // Zips held to the program's own rules: each run natively and in the page
   // on the same keys, which must agree on the screens, the report or the
   // reason for refusing the archive.
-  const issueFiles = (rename = (f) => f) => fs.readdirSync(issue).map((f) => [rename(f), fs.readFileSync(path.join(issue, f))]);
   const but = (names, files) => files.filter(([f]) => !names.includes(f.split('/').pop()));
   const line = (text) => Buffer.from(text + '\r\n');
   const eightMiB = 8 << 20;
@@ -377,7 +385,7 @@ async function suite() {
         return;
       }
       assert.ok(!/cannot be opened/.test(notice), notice);
-      await page.waitForFunction(() => Module.bcnews.folder.startsWith('/opened') && Module.bcnews.running, { timeout: 20000 });
+      await waitOpened(page);
       await driver.waitIdle(page);
       await driver.typeScript(page, c.keys + ' snap:end', async (name) => {
         if (name === 'end' && native.status === 1) {  // the report, as the program leaves it before its key
@@ -426,7 +434,7 @@ async function suite() {
         const folder = await page.evaluate(() => Module.bcnews.folder);
         if (c.runs) {
           assert.equal(folder, '/opened1/aug94');
-          await driver.typeScript(page, 'snap:title x snap:menu', async (name) => expectSame(await driver.readCanvas(page), every, name));
+          await expectScreens(page, 'snap:title x snap:menu');
           await page.reload();  // the address keeps the issue
           await page.waitForFunction(() => Module.bcnews.running, { timeout: 20000 });
           await driver.waitIdle(page);

@@ -53,7 +53,6 @@
     }
     return step;
   })();
-  bc.clockStep = clockStep;
   Module.bcnewsClock = () => {
     const now = performance.now();
     return now === bc.endReading ? bc.endAt : now;
@@ -135,7 +134,7 @@
       boxWidth = width;
       boxHeight = height;
     }
-  // The program's pixels as they are, not copied (a view of its memory,
+    // The program's pixels as they are, not copied (a view of its memory,
     // made again when the memory grew or the picture moved).
     if (!bc.image || bc.image.data.buffer !== HEAPU8.buffer || bc.imageAt !== rgba || bc.image.width !== width ||
         bc.image.height !== height) {

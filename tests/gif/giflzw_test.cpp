@@ -392,6 +392,22 @@ ShowArgs ScreenFor(int w, bool rowsTouch, uint16_t base = 0) {
   return a;
 }
 
+// Two shows of one picture: the same result, error, planes and screen
+// memory; one and other name them in the failures.
+void ExpectSameOutcome(const Outcome& one, const Outcome& other, const std::string& what, const char* oneName,
+                       const char* otherName) {
+  EXPECT_EQ(one.shown.result, other.shown.result) << what;
+  EXPECT_EQ(one.shown.error, other.shown.error) << what;
+  EXPECT_TRUE(one.planes == other.planes) << what << ": the planes differ";
+  for (size_t i = 0; i < kGraphicsBytes; ++i) {
+    if (one.memory[i] != other.memory[i]) {
+      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(one.memory[i]) << " " << oneName << ", "
+                    << int(other.memory[i]) << " " << otherName;
+      break;
+    }
+  }
+}
+
 // Shows the picture in place and the general way; both outcomes must agree
 // but in the image's last column, which only the first shows. Returns the
 // first.
@@ -400,20 +416,11 @@ Outcome ExpectSameAsTheGeneralWay(const std::string& bytes, const ShowArgs& a, c
   ShowArgs narrower = a;
   narrower.x2 = int16_t(a.x2 - 1);
   Outcome general = ShowOnPattern(bytes, narrower);
-  EXPECT_EQ(inPlace.shown.result, general.shown.result) << what;
-  EXPECT_EQ(inPlace.shown.error, general.shown.error) << what;
-  EXPECT_TRUE(inPlace.planes == general.planes) << what << ": the planes changed";
   for (long y = a.y1; y <= a.y2; ++y) {
     long at = long(a.base) + y * a.pitch + a.x2;
     if (at < long(kGraphicsBytes)) general.memory[size_t(at)] = inPlace.memory[size_t(at)];
   }
-  for (size_t i = 0; i < kGraphicsBytes; ++i) {
-    if (inPlace.memory[i] != general.memory[i]) {
-      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(inPlace.memory[i]) << " in place, "
-                    << int(general.memory[i]) << " the general way";
-      break;
-    }
-  }
+  ExpectSameOutcome(inPlace, general, what, "in place", "the general way");
   return inPlace;
 }
 
@@ -432,16 +439,7 @@ Outcome ExpectSameAsTheLine(const std::string& bytes, const ShowArgs& a, const s
                             gif::LzwWay way = gif::kCopying) {
   Outcome other = ShowGoing(way, bytes, a);
   Outcome line = ShowGoing(gif::kInTheLine, bytes, a);
-  EXPECT_EQ(other.shown.result, line.shown.result) << what;
-  EXPECT_EQ(other.shown.error, line.shown.error) << what;
-  EXPECT_TRUE(other.planes == line.planes) << what << ": the planes differ";
-  for (size_t i = 0; i < kGraphicsBytes; ++i) {
-    if (other.memory[i] != line.memory[i]) {
-      ADD_FAILURE() << what << ": screen byte " << i << " is " << int(other.memory[i]) << " one way, "
-                    << int(line.memory[i]) << " the line buffer's";
-      break;
-    }
-  }
+  ExpectSameOutcome(other, line, what, "one way", "the line buffer's");
   return other;
 }
 

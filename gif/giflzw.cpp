@@ -59,7 +59,7 @@ int DecodeImageData(GifCall& g) {
   CodeReader r;
   result = StartCodes(g, &r);
   if (result != 0) return result;
-  LzwWay way = forcedWay == kChosenWay ? (DecodesInPlace(s) ? kInPlace : kCopying) : forcedWay;
+  LzwWay way = forcedWay == kChosenWay ? kInPlace : forcedWay;
   if (way == kInPlace && !DecodesInPlace(s)) way = kCopying;
   for (;;) {
     switch (way) {

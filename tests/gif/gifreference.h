@@ -1,4 +1,4 @@
-// An independent reference decoder for tests and benchmarks: the system's GIF
+// An independent reference decoder for the tests: the system's GIF
 // library reads a file's first image, so that the loader's output can be
 // compared with a decoder it shares no code with.
 #pragma once

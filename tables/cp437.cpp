@@ -28,22 +28,7 @@ const char32_t kCp437[256] = {
 };
 // clang-format on
 
-size_t Cp437ToUtf8(uint8_t byte, char out[4]) {
-  char32_t cp = kCp437[byte];
-  if (cp < 0x80) {
-    out[0] = char(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = char(0xC0 | (cp >> 6));
-    out[1] = char(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  out[0] = char(0xE0 | (cp >> 12));
-  out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = char(0x80 | (cp & 0x3F));
-  return 3;
-}
+size_t Cp437ToUtf8(uint8_t byte, char out[4]) { return Utf8OfCodePoint(kCp437[byte], out); }
 
 std::string Cp437StringToUtf8(const std::string& bytes) {
   std::string out;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "frontends/terminal/charset.h"
+#include "tables/cp437.h"
 #include "tables/vga.h"
 
 namespace {
@@ -73,15 +74,6 @@ void Append(std::string* out, const char* format, int a, int b = 0, int c = 0) {
   char buf[32];
   int n = std::snprintf(buf, sizeof buf, format, a, b, c);
   out->append(buf, size_t(n));
-}
-
-size_t Utf8(char32_t cp, char out[4]) {
-  if (cp < 0x80) return out[0] = char(cp), 1;
-  if (cp < 0x800) return out[0] = char(0xC0 | (cp >> 6)), out[1] = char(0x80 | (cp & 0x3F)), 2;
-  out[0] = char(0xE0 | (cp >> 12));
-  out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = char(0x80 | (cp & 0x3F));
-  return 3;
 }
 
 // A short run of bytes (an escape sequence, a cursor move) built without
@@ -307,7 +299,7 @@ void SetPen(const Cell& cell, ColourDepth depth, bool legible, WriterState* s, s
 void PutCell(const Cell& cell, int width, bool utf8, WriterState* s, std::string* out) {
   if (utf8) {
     char bytes[4];
-    out->append(bytes, Utf8(cell.glyph, bytes));
+    out->append(bytes, Utf8OfCodePoint(cell.glyph, bytes));
   } else {  // one byte, from the line-drawing set or ASCII
     bool lineDrawing = false;
     char narrow = NarrowGlyph(cell.glyph, &lineDrawing);

@@ -115,8 +115,7 @@ bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, i
   } else {
     std::vector<uint8_t> pixels, palette;
     if (!IndexColours(raster, &pixels, &palette)) return false;
-    int width = std::min(a.width, kLargestSixelSide), height = std::min(a.height, kLargestSixelSide);
-    if (height >= 6) height = height / 6 * 6;  // whole bands, as SixelSize keeps them
+    int width = std::min(a.width, kLargestSixelSide), height = WholeSixelBands(std::min(a.height, kLargestSixelSide));
     AppendSixelPixels(pixels.data(), raster.width, raster.height, palette.data(), width, height, &image);
   }
   char move[24];

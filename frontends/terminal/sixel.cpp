@@ -120,8 +120,9 @@ void AppendBand(int width, Band* b, std::string* out) {
 
 }  // namespace
 
+int WholeSixelBands(int height) { return height >= kBandRows ? height / kBandRows * kBandRows : height; }
+
 void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width, int* height) {
-  constexpr int kBand = 6;                          // pixel rows in a sixel band
   int64_t w = kGraphicsWidth, h = kGraphicsHeight;  // unknown cells: 200 pixels end well above 25 rows of any font
   if (cellWidth > 0 && cellHeight > 0) {
     w = int64_t(std::max(columns, 1)) * cellWidth;
@@ -132,7 +133,7 @@ void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width,
     w = std::max<int64_t>(w * kLargestSixelSide / side, 1);
     h = std::max<int64_t>(h * kLargestSixelSide / side, 1);
   }
-  if (h >= kBand) h = h / kBand * kBand;
+  h = WholeSixelBands(int(h));
   // 4:3 within the cells: the width from the height, or, where the cells
   // are narrower than that, the height from the width.
   int64_t fourThirds = std::max<int64_t>((h * 4 + 1) / 3, 1);
@@ -140,7 +141,7 @@ void SixelSize(int columns, int rows, int cellWidth, int cellHeight, int* width,
     w = fourThirds;
   } else {
     h = std::max<int64_t>(w * 3 / 4, 1);
-    if (h >= kBand) h = h / kBand * kBand;
+    h = WholeSixelBands(int(h));
     w = std::max<int64_t>((h * 4 + 1) / 3, 1);
   }
   *width = int(w);

@@ -8,6 +8,10 @@
 
 constexpr int kLargestSixelSide = 4096;  // pixels across or down a sixel image at most
 
+// A height in pixels as whole six-pixel bands, rounded down; a height short
+// of one band as it is.
+int WholeSixelBands(int height);
+
 // The size in pixels the picture is sent at, 4:3: as high as rows cells of
 // cellHeight pixels and as wide as that makes it, within columns cells of
 // cellWidth; or, when the cell's size is unknown (0), 264x198, the

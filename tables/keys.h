@@ -23,7 +23,8 @@ struct PcKey {
 // Named keys, by make code.
 namespace keys {
 constexpr PcKey kEsc{0x01}, kBackspace{0x0E}, kTab{0x0F}, kEnter{0x1C}, kSpace{0x39};
-constexpr PcKey kF1{0x3B}, kF10{0x44}, kF11{0x57}, kF12{0x58};
+constexpr PcKey kF1{0x3B}, kF2{0x3C}, kF3{0x3D}, kF4{0x3E}, kF5{0x3F}, kF6{0x40}, kF7{0x41}, kF8{0x42}, kF9{0x43},
+    kF10{0x44}, kF11{0x57}, kF12{0x58};
 constexpr PcKey kLeftShift{0x2A}, kRightShift{0x36}, kCtrlKey{0x1D}, kAltKey{0x38};
 // The numeric pad with Num Lock off.
 constexpr PcKey kPadHome{0x47}, kPadUp{0x48}, kPadPgUp{0x49}, kPadLeft{0x4B}, kPad5{0x4C}, kPadRight{0x4D},

@@ -27,7 +27,6 @@ struct SequenceKey {
   int mods;   // modifiers the sequence itself implies
 };
 
-constexpr PcKey kF2{0x3C}, kF3{0x3D}, kF4{0x3E}, kF5{0x3F}, kF6{0x40}, kF7{0x41}, kF8{0x42}, kF9{0x43};
 
 // clang-format off
 constexpr SequenceKey kSequences[] = {
@@ -36,8 +35,8 @@ constexpr SequenceKey kSequences[] = {
   {Form::Letter, 'C', keys::kRight, 0},     {Form::Letter, 'D', keys::kLeft, 0},
   {Form::Letter, 'H', keys::kHome, 0},      {Form::Letter, 'F', keys::kEnd, 0},
   {Form::Letter, 'E', keys::kPad5, 0},      {Form::Letter, 'Z', keys::kTab, kShift},
-  {Form::Letter, 'P', keys::kF1, 0},        {Form::Letter, 'Q', kF2, 0},
-  {Form::Letter, 'R', kF3, 0},              {Form::Letter, 'S', kF4, 0},
+  {Form::Letter, 'P', keys::kF1, 0},        {Form::Letter, 'Q', keys::kF2, 0},
+  {Form::Letter, 'R', keys::kF3, 0},        {Form::Letter, 'S', keys::kF4, 0},
   {Form::Letter, 'M', keys::kPadEnter, 0},  {Form::Letter, 'o', keys::kPadSlash, 0},
   {Form::Letter, 'j', keys::kPadStar, 0},   {Form::Letter, 'm', keys::kPadMinus, 0},
   {Form::Letter, 'k', keys::kPadPlus, 0},
@@ -51,13 +50,13 @@ constexpr SequenceKey kSequences[] = {
   {Form::Tilde, 1, keys::kHome, 0},   {Form::Tilde, 2, keys::kIns, 0},    {Form::Tilde, 3, keys::kDel, 0},
   {Form::Tilde, 4, keys::kEnd, 0},    {Form::Tilde, 5, keys::kPgUp, 0},   {Form::Tilde, 6, keys::kPgDn, 0},
   {Form::Tilde, 7, keys::kHome, 0},   {Form::Tilde, 8, keys::kEnd, 0},
-  {Form::Tilde, 11, keys::kF1, 0},    {Form::Tilde, 12, kF2, 0},          {Form::Tilde, 13, kF3, 0},
-  {Form::Tilde, 14, kF4, 0},          {Form::Tilde, 15, kF5, 0},          {Form::Tilde, 17, kF6, 0},
-  {Form::Tilde, 18, kF7, 0},          {Form::Tilde, 19, kF8, 0},          {Form::Tilde, 20, kF9, 0},
+  {Form::Tilde, 11, keys::kF1, 0},    {Form::Tilde, 12, keys::kF2, 0},    {Form::Tilde, 13, keys::kF3, 0},
+  {Form::Tilde, 14, keys::kF4, 0},    {Form::Tilde, 15, keys::kF5, 0},    {Form::Tilde, 17, keys::kF6, 0},
+  {Form::Tilde, 18, keys::kF7, 0},    {Form::Tilde, 19, keys::kF8, 0},    {Form::Tilde, 20, keys::kF9, 0},
   {Form::Tilde, 21, keys::kF10, 0},   {Form::Tilde, 23, keys::kF11, 0},   {Form::Tilde, 24, keys::kF12, 0},
   // CSI [ letter: the Linux console's F1..F5.
-  {Form::Linux, 'A', keys::kF1, 0},   {Form::Linux, 'B', kF2, 0},         {Form::Linux, 'C', kF3, 0},
-  {Form::Linux, 'D', kF4, 0},         {Form::Linux, 'E', kF5, 0},
+  {Form::Linux, 'A', keys::kF1, 0},   {Form::Linux, 'B', keys::kF2, 0},   {Form::Linux, 'C', keys::kF3, 0},
+  {Form::Linux, 'D', keys::kF4, 0},   {Form::Linux, 'E', keys::kF5, 0},
   // CSI number u: the keyboard protocol's keys without a character.
   {Form::Kitty, 27, keys::kEsc, 0},         {Form::Kitty, 13, keys::kEnter, 0},
   {Form::Kitty, 9, keys::kTab, 0},          {Form::Kitty, 127, keys::kBackspace, 0},

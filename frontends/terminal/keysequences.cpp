@@ -27,7 +27,6 @@ struct SequenceKey {
   int mods;   // modifiers the sequence itself implies
 };
 
-
 // clang-format off
 constexpr SequenceKey kSequences[] = {
   // CSI or SS3 and a letter: xterm, VT220, tmux, screen, the Linux console.

@@ -136,7 +136,9 @@ void LoadPalette(GifCall& g) {
   GifState& s = *g.state;
   if (s.keepPalette || s.noGlobalTable) return;
   if (s.paletteKind == 1) {
-    for (size_t i = 0; i < size_t(s.colourCount) * 3; ++i) g.colourTable[i] >>= 2;  // 8 bits to 6
+    uint8_t* const table = g.colourTable;
+    const size_t bytes = size_t(s.colourCount) * 3;  // read once: the table's bytes may alias the state
+    for (size_t i = 0; i < bytes; ++i) table[i] = uint8_t(table[i] >> 2);  // 8 bits to 6
     PcSetDacBlock(0, s.colourCount, g.colourTable);
     return;
   }

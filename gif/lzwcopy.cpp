@@ -2,20 +2,24 @@
 // copy table into a line of its own, and each finished row placed from
 // there.
 //
-// Each code's entry gives its string's length, its last pixels (one to
-// eight: the pixels after the string's first multiple of eight) and the
-// code whose string is those first pixels, eight, sixteen, ... pixels
-// shorter. A string is written from its end back, eight bytes at a time:
-// the last pixels, then the eight of the code before, and so on to the
-// string's first eight, so a string of n pixels takes (n + 7) / 8 steps in
-// place of n. The entry made for the next free code is the previous
-// string's with one pixel more: its last pixels are the previous code's
-// with the new one put after them, or the new one alone after a multiple
-// of eight, when the shorter code is the previous code itself. Like the
-// line buffer's way (lzwtable.h) that entry is begun as soon as the
-// previous code is decoded, with its first pixel as the last for now, and
-// completed by the next code's first pixel, so a code equal to the next
-// free code finds its entry already right.
+// Each code's entry gives its string's length, its first pixel, its last
+// pixels (one to eight: the pixels after the string's first multiple of
+// eight) and the code whose string is those first pixels, eight, sixteen,
+// ... pixels shorter. A string is written from its end back, eight bytes at
+// a time: the last pixels, then the eight of the code before, and so on to
+// the string's first eight, so a string of n pixels takes (n + 7) / 8 steps
+// in place of n.
+//
+// The entry for the next free code is made when the code after the previous
+// one arrives, whole, before that code's string is written: the previous
+// string with the first pixel of this one put after it. Its last pixels are
+// the previous code's with the new one put after them, or the new one alone
+// after a multiple of eight, when the shorter code is the previous code
+// itself; they are built in a register and stored at once, so a string
+// written from them soon after reads each entry as one store left it. A
+// code equal to the next free code (the previous string followed by its own
+// first pixel) takes its length and first pixel from the previous code's,
+// and finds its entry made just before it is written.
 //
 // The line holds the row begun from the image's left edge, and room behind
 // it for the longest string and the eight bytes a copy writes past a
@@ -26,8 +30,9 @@
 //
 // Invariant: between codes the line position lies inside the row, short of
 // its end; every entry from the first free code up to the next free code
-// was written by this call's current table before it is read, so the copy
-// table needs only its root entries rebuilt per call.
+// was made by this call's current table before it is read (an entry read
+// for the next free code itself is read and not used), so the copy table
+// needs only its root entries rebuilt per call.
 #include <cstring>
 
 #include "gif/gifrows.h"
@@ -47,17 +52,25 @@ constexpr size_t kCopyLineBytes = kLineBytes + kMaxCodes + 16;
 // who size their allocation from GifWorkSize, and its decoder regions have
 // no room for eight pixels a code and a line that holds a row and a whole
 // string behind it. So the table lies in static storage: allocated by
-// nothing, 54,800 bytes, its root entries rebuilt at every call and every
-// other entry written before it is read (see the invariant above), so that
+// nothing, 58,896 bytes, its root entries rebuilt at every call and every
+// other entry made before it is read (see the invariant above), so that
 // nothing passes from one call to the next and nothing a caller, the screen
 // or the palette can observe depends on it.
 struct CopyTable {
   alignas(16) uint8_t lastPixels[kMaxCodes][kCopy];  // each code's last one to eight pixels
   uint32_t entries[kMaxCodes];  // bits 0..15 the length (0: the clear and end codes), 16..31 the shorter code
+  uint8_t firstPixels[kMaxCodes];            // each code's first pixel
   alignas(16) uint8_t line[kCopyLineBytes];  // the row begun, from the image's left edge, and room behind it
 };
-static_assert(sizeof(CopyTable) == 54800 && sizeof(CopyTable) <= 64 * 1024, "the copy table stays within 64 KiB");
+static_assert(sizeof(CopyTable) == 58896 && sizeof(CopyTable) <= 64 * 1024, "the copy table stays within 64 KiB");
 CopyTable copyTable;
+
+// The code decoded last: the one the next entry is made from.
+struct Previous {
+  unsigned code;
+  unsigned length;  // its string's
+  unsigned first;   // its string's first pixel
+};
 
 // Pre: code's string is length pixels long, length >= 1, and out has room
 // for it and 8 bytes more. Writes it from its end back, 8 bytes a step.
@@ -71,21 +84,33 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   }
 }
 
-// After code's string (length pixels, entry e, beginning with first) was
-// written: the entry for the next free code completed with first, and the
-// entry after it begun with code. Nothing once the table is full.
-[[gnu::always_inline]] inline void AddCopyEntry(CopyTable& t, unsigned code, uint32_t e, unsigned first,
-                                                unsigned& nextFree, unsigned& width) {
+// The entry for the next free code: the previous code's string and first,
+// the first pixel of the code that followed it. Nothing once the table is
+// full.
+[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, unsigned& nextFree,
+                                                 unsigned& width) {
   if (nextFree >= unsigned(kMaxCodes)) return;
-  t.lastPixels[nextFree][(t.entries[nextFree] - 1) & (kCopy - 1)] = uint8_t(first);
+  const unsigned at = p.length & (kCopy - 1);  // where first goes among the last pixels; 0: alone
+  uint64_t last;
+  std::memcpy(&last, t.lastPixels[p.code], kCopy);
+  const uint64_t kept = at ? ~uint64_t(0) >> (64 - 8 * at) : 0;
+  last = (last & kept) | uint64_t(first) << (8 * at);
+  std::memcpy(t.lastPixels[nextFree], &last, kCopy);
+  const uint32_t shorter = at ? t.entries[p.code] & 0xFFFF0000u : p.code << 16;
+  t.entries[nextFree] = shorter | (p.length + 1);
+  t.firstPixels[nextFree] = uint8_t(p.first);
   GrowWidth(++nextFree, width);
-  if (nextFree < unsigned(kMaxCodes)) {
-    const unsigned length = e & 0xFFFF;
-    std::memcpy(t.lastPixels[nextFree], t.lastPixels[code], kCopy);
-    t.lastPixels[nextFree][length & (kCopy - 1)] = uint8_t(first);
-    const uint32_t shorter = length & (kCopy - 1) ? e & 0xFFFF0000u : code << 16;
-    t.entries[nextFree] = shorter | (length + 1);
-  }
+}
+
+// A code at or below the next free code, but the clear and end codes: its
+// string's length and first pixel (a code equal to the next free code is
+// the previous string and the previous string's first pixel).
+[[gnu::always_inline]] inline Previous CopyCode(const CopyTable& t, const Previous& p, unsigned code,
+                                                unsigned nextFree) {
+  const bool made = code < nextFree;
+  const unsigned length = made ? t.entries[code] & 0xFFFF : p.length + 1;
+  const unsigned first = made ? t.firstPixels[code] : p.first;
+  return Previous{code, length, first};
 }
 
 // Like the line buffer's FastCodes: it decodes codes for as long as the
@@ -93,11 +118,12 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
 // row, short of its end. Returns true when it read a code that it leaves to
 // the code loop (a clear, end or bad code, a string that reaches the row's
 // end), false when it stopped before reading one.
-[[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, unsigned* leftCode, CopyTable& t,
-                                 const uint8_t* rowEnd) {
+[[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode,
+                                 CopyTable& t, const uint8_t* rowEnd) {
   if (c.r.left < 8) return false;
   FastReader f(c);
   uint8_t* out = position;
+  Previous p = previous;
   bool leftOver = false;
   unsigned code = 0;
   while (f.More()) {
@@ -106,20 +132,21 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
       leftOver = true;
       break;
     }
-    const uint32_t e = t.entries[code];
-    const unsigned length = e & 0xFFFF;
+    const Previous now = CopyCode(t, p, code, f.nextFree);
     // The room is at least 1 (the invariant); a length of 0 fails the test.
-    if (size_t(length) - 1 >= size_t(rowEnd - out) - 1) {
+    if (size_t(now.length) - 1 >= size_t(rowEnd - out) - 1) {
       leftOver = true;
       break;
     }
-    if (length <= kCopy) std::memcpy(out, t.lastPixels[code], kCopy);
-    else CopyString(out, code, length, t);
-    AddCopyEntry(t, code, e, out[0], f.nextFree, f.width);
-    out += length;
+    MakeCopyEntry(t, p, now.first, f.nextFree, f.width);
+    if (now.length <= kCopy) std::memcpy(out, t.lastPixels[code], kCopy);
+    else CopyString(out, code, now.length, t);
+    out += now.length;
+    p = now;
   }
   f.Back(c);
   position = out;
+  previous = p;
   *leftCode = code;
   return leftOver;
 }
@@ -132,6 +159,7 @@ struct CopyWay {
   size_t width;       // the image's
   size_t rows;        // rows finished since the way began
   size_t tableStart;  // pixels decoded, since the way began, before the table's first code
+  Previous previous;  // the code decoded last
 
   size_t Pixels() const { return rows * width + size_t(out - t.line); }
 
@@ -152,23 +180,21 @@ struct CopyWay {
     return true;
   }
 
-  bool Fast(Codes& c, unsigned* code) { return CopyCodes(c, out, code, t, rowEnd); }
+  bool Fast(Codes& c, unsigned* code) { return CopyCodes(c, out, previous, code, t, rowEnd); }
 
-  bool Root(GifCall& g, unsigned code, unsigned nextFree) {
+  bool Root(GifCall& g, unsigned code, unsigned) {
     tableStart = Pixels();
-    std::memcpy(t.lastPixels[nextFree], t.lastPixels[code], kCopy);
-    t.lastPixels[nextFree][1] = uint8_t(code);
-    t.entries[nextFree] = 2;
+    previous = Previous{code, 1, code};
     *out++ = uint8_t(code);
     return out < rowEnd || PlaceRows(g);
   }
 
   bool String(GifCall& g, unsigned code, unsigned& nextFree, unsigned& codeWidth) {
-    const uint32_t e = t.entries[code];
-    const unsigned length = e & 0xFFFF;
-    CopyString(out, code, length, t);
-    AddCopyEntry(t, code, e, out[0], nextFree, codeWidth);
-    out += length;
+    const Previous now = CopyCode(t, previous, code, nextFree);
+    MakeCopyEntry(t, previous, now.first, nextFree, codeWidth);
+    CopyString(out, code, now.length, t);
+    out += now.length;
+    previous = now;
     return out < rowEnd || PlaceRows(g);
   }
 
@@ -182,9 +208,11 @@ struct CopyWay {
     s.linePosition = uint16_t(s.lineStart + begun);
   }
 
-  // The copy way keeps no previous code (its entries name the string eight
-  // pixels and more shorter); the row begun goes back to the line buffer.
+  // The row begun goes back to the line buffer.
   int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {
+    GifState& s = *g.state;
+    s.previousCode = uint16_t(previous.code);
+    s.firstPixel = uint16_t(previous.first);
     if (result != kRowsEnded) HandOver(g);
     return FinishCodes(g, nextFree, r, result);
   }
@@ -201,10 +229,11 @@ int DecodeByCopying(GifCall& g, CodeReader& r) {
   for (unsigned code = 0; code < firstFree; ++code) {
     t.lastPixels[code][0] = uint8_t(code);
     t.entries[code] = code < clearCode ? 1 : 0;
+    t.firstPixels[code] = uint8_t(code);
   }
   const size_t begun = size_t(s.linePosition - s.lineStart);
   std::memcpy(t.line, g.line + s.lineStart, begun);
-  CopyWay way = {t, t.line + begun, t.line + s.imageWidth, s.imageWidth, 0, 0};
+  CopyWay way = {t, t.line + begun, t.line + s.imageWidth, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
   return CodeLoop(g, r, way);
 }
 

@@ -344,12 +344,14 @@ void PcOut(uint16_t port, uint8_t value) {
 }
 
 void PcSetDacBlock(int first, int count, const uint8_t* rgb6) {
-  PcState& s = *State();
-  for (int i = 0; i < count; ++i) {
-    int e = first + i;
-    if (e < 0 || e > 255) continue;
-    for (int c = 0; c < 3; ++c) s.palette[e * 3 + c] = rgb6[i * 3 + c] & 63;
-  }
+  // Entries outside 0..255 are skipped: the block is clipped to them first,
+  // so that the copy is one run of bytes.
+  const int from = std::max(first, 0), to = std::min(first + std::max(count, 0), 256);
+  if (from >= to) return;
+  uint8_t* const out = State()->palette + from * 3;
+  const uint8_t* const in = rgb6 + (from - first) * 3;
+  const size_t n = size_t(to - from) * 3;
+  for (size_t i = 0; i < n; ++i) out[i] = in[i] & 63;
 }
 
 const uint8_t* PcPalette() { return State()->palette; }

@@ -1,22 +1,28 @@
 // The LZW decoder: its start, and which way each table of strings goes.
 //
 // Codes are read by the bit reader (lzwbits.h) and acted on by the one code
-// loop (lzwloop.h), which hands each string to one of three ways of placing
+// loop (lzwloop.h), which hands each string to one of the ways of placing
 // it (lzwways.h):
-// - in place (lzwinplace.cpp), where the screen memory holds the image's
-//   rows whole as they are decoded (one byte a pixel, in order, every
-//   column inside the window): each string copied from where it was written
-//   before;
-// - by copying (lzwcopy.cpp), elsewhere: each string copied from the copy
-//   table up to eight pixels at a time into a line of its own;
 // - in the line buffer (lzwline.cpp): each string written from its entries
 //   in the string table, one pixel a step, which is the quicker way for
-//   strings of one or two pixels.
-// The image begins in place or by copying. At each clear code the table
-// just ended decides the next one's way by its strings' average length
-// (lzwloop.h): decoding in place hands over to the line buffer's way below
-// 3 pixels a code, and is not taken up again; copying hands over below 1.5,
-// and the line buffer's way back at 1.5 and more.
+//   strings of one or two pixels;
+// - by copying (lzwcopy.cpp): each string copied from the copy table up to
+//   eight pixels at a time into a line of its own, the quicker way for
+//   longer ones.
+// The image begins in the line buffer's way. It hands a table over to
+// copying inside it when the table's first codes are long (lzwloop.h: 2
+// pixels a code or more, asked at its 32nd code and every 256 after), and
+// at each clear code the table just ended decides the next one's way by its
+// strings' average length: copying hands over below 1.5 pixels a code, the
+// line buffer's way at 1.5 and more.
+//
+// A third way, in place (lzwinplace.cpp), writes the strings straight into
+// the screen memory where it holds the image's rows whole, each copied from
+// where it was written before. It is no longer chosen: since copying makes
+// each entry with one store, copying is as quick on the benchmark's
+// pictures that decode in place or quicker (news.gif 0.031 ms against
+// 0.039). It stays for the tests and the benchmark to force, as a second
+// decoder to compare with.
 #include "gif/giflzw.h"
 
 #include "gif/gif.h"
@@ -56,19 +62,21 @@ int DecodeImageData(GifCall& g) {
   s.nextFreeCode = s.firstFreeCode;
   StartRows(g);
 
-  CodeReader r;
-  result = StartCodes(g, &r);
+  Takeover from = {};
+  result = StartCodes(g, &from.c.r);
   if (result != 0) return result;
-  LzwWay way = forcedWay == kChosenWay ? kInPlace : forcedWay;
+  from.afresh = true;
+  LzwWay way = forcedWay == kChosenWay ? kInTheLine : forcedWay;
   if (way == kInPlace && !DecodesInPlace(s)) way = kCopying;
   for (;;) {
     switch (way) {
-      case kInPlace: result = DecodeInPlace(g, r); break;
-      case kCopying: result = DecodeByCopying(g, r); break;
-      default: result = DecodeInTheLine(g, r); break;
+      case kInPlace: result = DecodeInPlace(g, from); break;
+      case kCopying: result = DecodeByCopying(g, from); break;
+      default: result = DecodeInTheLine(g, from); break;
     }
-    if (result != kNextWay) return result;
-    way = way == kInTheLine ? kCopying : kInTheLine;
+    if (result == kCopyingNow) way = kCopying;
+    else if (result == kNextWay) way = way == kInTheLine ? kCopying : kInTheLine;
+    else return result;
   }
 }
 

@@ -21,6 +21,7 @@ namespace gif {
 constexpr int kImageDataEnded = 1;  // the image data's terminator came before the end code
 constexpr int kRowsEnded = 2;       // the row advance ended decoding at the window's bottom: success
 constexpr int kNextWay = 3;         // at a clear code: the next table goes another way (see giflzw.cpp)
+constexpr int kCopyingNow = 4;      // inside a table: the copy way takes it over (see giflzw.cpp)
 
 // The bit reader's place in the image data.
 struct CodeReader {
@@ -36,6 +37,14 @@ struct Codes {
   CodeReader r;
   unsigned width;     // 3..12: bits per code
   unsigned nextFree;  // firstFree..4096: the code the next table entry receives
+};
+
+// Where a way takes over: the reader, and for a table taken over inside it
+// its code width, its next free code and the pixels it has decoded.
+struct Takeover {
+  Codes c;
+  bool afresh;         // the reader is at a code that begins a table
+  size_t tablePixels;  // taken over inside a table: the pixels its codes have decoded
 };
 
 // Pre: the minimum code size byte has just been taken. Takes the first

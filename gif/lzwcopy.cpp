@@ -84,22 +84,32 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   }
 }
 
-// The entry for the next free code: the previous code's string and first,
-// the first pixel of the code that followed it. Nothing once the table is
-// full.
-[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, unsigned& nextFree,
-                                                 unsigned& width) {
-  if (nextFree >= unsigned(kMaxCodes)) return;
+// The entry for code: the previous code's string and first, the first
+// pixel of the code that followed it.
+[[gnu::always_inline]] inline void SetCopyEntry(CopyTable& t, unsigned code, const Previous& p, unsigned first) {
   const unsigned at = p.length & (kCopy - 1);  // where first goes among the last pixels; 0: alone
   uint64_t last;
   std::memcpy(&last, t.lastPixels[p.code], kCopy);
   const uint64_t kept = at ? ~uint64_t(0) >> (64 - 8 * at) : 0;
   last = (last & kept) | uint64_t(first) << (8 * at);
-  std::memcpy(t.lastPixels[nextFree], &last, kCopy);
+  std::memcpy(t.lastPixels[code], &last, kCopy);
   const uint32_t shorter = at ? t.entries[p.code] & 0xFFFF0000u : p.code << 16;
-  t.entries[nextFree] = shorter | (p.length + 1);
-  t.firstPixels[nextFree] = uint8_t(p.first);
+  t.entries[code] = shorter | (p.length + 1);
+  t.firstPixels[code] = uint8_t(p.first);
+}
+
+// The same for the next free code, which moves on. Nothing once the table
+// is full.
+[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, unsigned& nextFree,
+                                                 unsigned& width) {
+  if (nextFree >= unsigned(kMaxCodes)) return;
+  SetCopyEntry(t, nextFree, p, first);
   GrowWidth(++nextFree, width);
+}
+
+// The code whose entry names it as its prefix, as the copy table keeps it.
+inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
+  return Previous{code, t.entries[code] & 0xFFFF, t.firstPixels[code]};
 }
 
 // A code at or below the next free code, but the clear and end codes: its
@@ -200,6 +210,7 @@ struct CopyWay {
 
   size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
   bool Keeps(size_t pixels, unsigned codes) const { return AtLeast1Point5PixelsACode(pixels, codes); }
+  bool CopiesFromHere(const GifCall&, unsigned) const { return false; }
 
   void HandOver(GifCall& g) {
     GifState& s = *g.state;
@@ -220,7 +231,7 @@ struct CopyWay {
 
 }  // namespace
 
-int DecodeByCopying(GifCall& g, CodeReader& r) {
+int DecodeByCopying(GifCall& g, Takeover& from) {
   GifState& s = *g.state;
   CopyTable& t = copyTable;
   // A root is one pixel, its own; the clear and end codes' entries have a
@@ -234,7 +245,17 @@ int DecodeByCopying(GifCall& g, CodeReader& r) {
   const size_t begun = size_t(s.linePosition - s.lineStart);
   std::memcpy(t.line, g.line + s.lineStart, begun);
   CopyWay way = {t, t.line + begun, t.line + s.imageWidth, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
-  return CodeLoop(g, r, way);
+  if (!from.afresh) {
+    // A table taken over inside it: its entries made again from the line
+    // buffer's, in the order they were made, and the code decoded last
+    // (the one the line buffer's entry for the next free code begins with).
+    const unsigned nextFree = from.c.nextFree;
+    for (unsigned code = firstFree; code < nextFree; ++code)
+      SetCopyEntry(t, code, CopyPrevious(t, Entry(g.prefix, code)), Entry(g.suffix, code) & 0xFF);
+    if (nextFree < unsigned(kMaxCodes)) way.previous = CopyPrevious(t, Entry(g.prefix, nextFree));
+    way.tableStart = 0 - from.tablePixels;  // so that the table's pixels count from its first code
+  }
+  return CodeLoop(g, from, way);
 }
 
 }  // namespace gif

@@ -296,6 +296,7 @@ struct InPlaceWay {
 
   size_t TablePixels(const GifCall& g) const { return Pixels(*g.state) - tableStart; }
   bool Keeps(size_t pixels, unsigned codes) const { return AtLeast3PixelsACode(pixels, codes); }
+  bool CopiesFromHere(const GifCall&, unsigned) const { return false; }
 
   // The row begun goes to the line buffer, its bytes in the screen memory
   // back as they were.
@@ -334,7 +335,7 @@ bool DecodesInPlace(const GifState& s) {
   return long(s.screenBase) + long(s.windowY2) * long(s.rowPitch) + x + width <= kScreenBytes;
 }
 
-int DecodeInPlace(GifCall& g, CodeReader& r) {
+int DecodeInPlace(GifCall& g, Takeover& from) {
   GifState& s = *g.state;
   const unsigned firstFree = s.firstFreeCode, clearCode = firstFree - 2;
   InPlaceWay way;
@@ -357,7 +358,7 @@ int DecodeInPlace(GifCall& g, CodeReader& r) {
   SaveRow(g, im);
   way.previous = 0;
   way.tableStart = 0;
-  return CodeLoop(g, r, way);
+  return CodeLoop(g, from, way);
 }
 
 }  // namespace gif

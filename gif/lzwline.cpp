@@ -51,16 +51,17 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
 // an ordinary one whose string's length is known and fits the row. Returns
 // true when it read a code that it leaves to the code loop (a clear, end or
 // bad code, a long string, the row's end), false when it stopped before
-// reading one (the sub-block's end is near).
+// reading one (the sub-block's end is near, or the next free code has
+// reached stopAt, where the code loop asks whether to hand the table over).
 [[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
-                                 const uint8_t* lineEnd) {
+                                 const uint8_t* lineEnd, unsigned stopAt) {
   if (c.r.left < 8) return false;
   uint8_t* const prefix = suffix + kSuffixBytes;
   FastReader f(c);
   uint8_t* linePos = linePosition;
   bool leftOver = false;
   unsigned code = 0;
-  while (f.More()) {
+  while (f.More() && f.nextFree < stopAt) {
     code = f.Take();
     if (code > f.nextFree) {
       leftOver = true;
@@ -103,13 +104,15 @@ struct LineWay {
   uint8_t* linePos;    // where the next pixel goes; nullptr once the row advance ended decoding
   size_t rows;         // rows finished since the way began
   size_t tableStart;   // pixels decoded, since the way began, before the table's first code
+  unsigned stopAt;     // the next free code at which the fast routine stops, for the hand-over's question
 
   size_t Pixels() const { return rows * size_t(lineEnd - lineStart) + size_t(linePos - lineStart); }
 
-  bool Fast(Codes& c, unsigned* code) { return FastCodes(c, linePos, code, suffix, lineEnd); }
+  bool Fast(Codes& c, unsigned* code) { return FastCodes(c, linePos, code, suffix, lineEnd, stopAt); }
 
   bool Root(GifCall& g, unsigned code, unsigned nextFree) {
     tableStart = Pixels();
+    stopAt = nextFree + kFirstAsking - 1;
     SetEntry(prefix, nextFree, uint16_t(code));
     SetEntry(suffix, nextFree, SuffixEntry(code, 2));
     if (linePos + 1 < lineEnd) {
@@ -166,6 +169,11 @@ struct LineWay {
 
   size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
   bool Keeps(size_t pixels, unsigned codes) const { return !AtLeast1Point5PixelsACode(pixels, codes); }
+  bool CopiesFromHere(const GifCall& g, unsigned nextFree) {
+    if (nextFree < stopAt) return false;
+    stopAt = nextFree + kAskingAgain;
+    return LongEarly(TablePixels(g), nextFree - g.state->firstFreeCode + 1);
+  }
   void HandOver(GifCall& g) { g.state->linePosition = uint16_t(linePos - g.line); }
 
   int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {
@@ -182,14 +190,14 @@ struct LineWay {
 
 }  // namespace
 
-int DecodeInTheLine(GifCall& g, CodeReader& r) {
+int DecodeInTheLine(GifCall& g, Takeover& from) {
   GifState& s = *g.state;
   // The prefix table follows the suffix table, so one pointer reaches both.
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
   LineWay way = {
-      g.suffix, g.suffix + kSuffixBytes, g.line + s.lineStart, g.line + s.lineEnd, g.line + s.linePosition, 0, 0};
+      g.suffix, g.suffix + kSuffixBytes, g.line + s.lineStart, g.line + s.lineEnd, g.line + s.linePosition, 0, 0, 0};
   SetRootEntries(way.suffix, way.prefix, s.firstFreeCode - 2u);
-  return CodeLoop(g, r, way);
+  return CodeLoop(g, from, way);
 }
 
 }  // namespace gif

@@ -19,6 +19,11 @@
 //   bool Keeps(size_t pixels, unsigned codes) const
 //       at a clear code, after a table of that many codes and pixels:
 //       whether the next table goes this way too;
+//   bool CopiesFromHere(const GifCall&, unsigned nextFree)
+//       between codes inside a table: whether the copy way takes the rest
+//       of it over (only the line buffer's way hands a table over, the
+//       others say false; it asks when the table has 32 codes and every
+//       256 codes after, its fast routine stopping there);
 //   void HandOver(GifCall&)
 //       the row begun into the line buffer, the line position after it;
 //   int Finish(GifCall&, unsigned nextFree, const CodeReader&, int result)
@@ -39,24 +44,41 @@ namespace gif {
 bool LzwWayForced();
 
 // At a clear code the table just ended decides the next one's way by its
-// strings' average length: decoding in place keeps tables of at least 3
-// pixels a code, copying those of at least 1.5; below, the line buffer's
-// way is the quicker one (measured on the benchmark's pictures).
+// strings' average length: decoding in place (forced) keeps tables of at
+// least 3 pixels a code, copying those of at least 1.5; below, the line
+// buffer's way is the quicker one (measured on the benchmark's pictures).
 inline bool AtLeast3PixelsACode(size_t pixels, unsigned codes) { return pixels >= 3 * size_t(codes); }
 inline bool AtLeast1Point5PixelsACode(size_t pixels, unsigned codes) { return 2 * pixels >= 3 * size_t(codes); }
 
+// Inside a table the line buffer's way hands it over to copying once its
+// first 32 codes, or more, have averaged 2 pixels or more: a table's first
+// strings are its shortest, so one that is long so early goes on long
+// (measured on the benchmark's pictures: 2.3 and more after 32 codes where
+// copying is the quicker way, 1.5 and less where the line buffer's is).
+constexpr unsigned kFirstAsking = 32;     // codes into the table
+constexpr unsigned kAskingAgain = 256;    // codes after the last asking
+inline bool LongEarly(size_t pixels, unsigned codes) { return pixels >= 2 * size_t(codes); }
+
 // Pre: the reader is at a code that begins a table (the stream's first, or
-// the one after a clear code); the row begun is the way's. Returns the call's
-// result, or kNextWay at a clear code after which the next table goes
-// another way: then the row begun lies in the line buffer and the reader is
-// just past the clear code.
+// the one after a clear code), or the way takes a table over inside it; the
+// row begun is the way's. Returns the call's result, kNextWay at a clear
+// code after which the next table goes another way (the reader just past
+// the clear code), or kCopyingNow between codes inside a table that the
+// copy way takes over (the reader at the next code, with the table's code
+// width and next free code); either way the row begun then lies in the line
+// buffer.
 template <class Way>
-int CodeLoop(GifCall& g, CodeReader& r, Way& way) {
+int CodeLoop(GifCall& g, Takeover& from, Way& way) {
   const GifState& s = *g.state;
   const unsigned firstFree = s.firstFreeCode, clearCode = firstFree - 2, endCode = firstFree - 1;
-  Codes c = {r, s.startWidth, firstFree};
-  bool afresh = true;  // the stream's first code or the first after a clear code comes next
+  Codes c = from.afresh ? Codes{from.c.r, s.startWidth, firstFree} : from.c;
+  bool afresh = from.afresh;  // the stream's first code or the first after a clear code comes next
   for (;;) {
+    if (!afresh && way.CopiesFromHere(g, c.nextFree) && !LzwWayForced()) {
+      way.HandOver(g);
+      from = Takeover{c, false, way.TablePixels(g)};
+      return kCopyingNow;
+    }
     unsigned code = 0;
     if (afresh || !way.Fast(c, &code)) {
       int result = ReadCode(g, c.r, c.width, &code);
@@ -79,7 +101,7 @@ int CodeLoop(GifCall& g, CodeReader& r, Way& way) {
       // The clear code.
       if (!LzwWayForced() && !way.Keeps(way.TablePixels(g), c.nextFree - firstFree + 1)) {
         way.HandOver(g);
-        r = c.r;
+        from = Takeover{c, true, 0};
         return kNextWay;
       }
       c.width = s.startWidth;

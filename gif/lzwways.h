@@ -3,9 +3,11 @@
 //
 // Each one begins at a code that begins a table, the row begun in the line
 // buffer up to the line position (decoding in place: at the image's first
-// code, no row begun), and returns the call's result or kNextWay at a
-// clear code after which it hands the rest over: the row begun is then in
-// the line buffer again and the reader just past the clear code.
+// code, no row begun), or the copy way inside a table the line buffer's way
+// hands over; each returns the call's result, kNextWay at a clear code
+// after which it hands the rest over, or (the line buffer's way)
+// kCopyingNow inside a table it hands over: the row begun is then in the
+// line buffer again and the reader where the next way begins.
 #pragma once
 
 #include "gif/lzwbits.h"
@@ -13,14 +15,15 @@
 namespace gif {
 
 // Into the line buffer, each string from its table entries (lzwline.cpp).
-int DecodeInTheLine(GifCall& g, CodeReader& r);
+int DecodeInTheLine(GifCall& g, Takeover& from);
 
 // Whether the screen memory holds the image's rows whole as they are
 // decoded, and decoding there (lzwinplace.cpp).
 bool DecodesInPlace(const GifState& s);
-int DecodeInPlace(GifCall& g, CodeReader& r);
+int DecodeInPlace(GifCall& g, Takeover& from);
 
-// Copied from the copy table, up to eight pixels at a time (lzwcopy.cpp).
-int DecodeByCopying(GifCall& g, CodeReader& r);
+// Copied from the copy table, up to eight pixels at a time (lzwcopy.cpp);
+// it may take the line buffer's table over inside it.
+int DecodeByCopying(GifCall& g, Takeover& from);
 
 }  // namespace gif

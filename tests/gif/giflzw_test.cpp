@@ -736,4 +736,33 @@ TEST(GifLzw, TheWayChosenPerTableAgreesWithTheLine) {
   }
 }
 
+// The line buffer's way hands a table whose first codes are long over to
+// copying inside it: runs from the table's start (asked at its 32nd code),
+// noise and then runs (asked again later), and a table kept full with no
+// clear code; the file cut inside the codes after the hand-over, too.
+TEST(GifLzw, ATableHandedOverInsideItAgreesWithTheLine) {
+  unsigned seed = 11;
+  for (int w : {37, 320}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const int h = 150;
+      GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+      const size_t n = size_t(w) * h;
+      p.pixels = RunPixels(n, kind == 2 ? 4 : 256, seed++);
+      if (kind == 1) {
+        const std::vector<uint8_t> noise = NoisePixels(n, seed++, 256);
+        std::copy(noise.begin(), noise.begin() + 400, p.pixels.begin());
+      }
+      p.minCodeSize = 8;
+      p.lzw.clearWhenFull = kind != 2;
+      const std::string bytes = WriteGif(p);
+      for (size_t cut : {size_t(0), size_t(300), size_t(900)}) {
+        const std::string what = "width " + std::to_string(w) + " kind " + std::to_string(kind) + " cut " +
+                                 std::to_string(cut);
+        const std::string file = cut ? bytes.substr(0, bytes.size() * cut / 1000) : bytes;
+        ExpectSameAsTheLine(file, ScreenFor(w, true), what, gif::kChosenWay);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -25,7 +25,7 @@ int BeginSubBlock(GifCall& g, uint8_t length, CodeReader* r) {
   if (code != 0) return code;
   unsigned have = std::min<unsigned>(length, s.bytesLeft);
   if (have < length) s.shortBlock = 1;
-  r->at = g.readBuffer + s.readPosition;
+  r->at = r->begin = g.readBuffer + s.readPosition;
   r->left = have;
   s.readPosition = uint16_t(s.readPosition + have);
   s.bytesLeft = uint16_t(s.bytesLeft - have);
@@ -35,7 +35,7 @@ int BeginSubBlock(GifCall& g, uint8_t length, CodeReader* r) {
 }  // namespace
 
 int StartCodes(GifCall& g, CodeReader* r) {
-  *r = CodeReader{0, 0, nullptr, 0};
+  *r = CodeReader{0, 0, nullptr, 0, nullptr};
   *g.carry = 0;
   uint8_t length = 0;
   int result = TakeByte(g, &length);

@@ -25,10 +25,11 @@ constexpr int kCopyingNow = 4;      // inside a table: the copy way takes it ove
 
 // The bit reader's place in the image data.
 struct CodeReader {
-  uint64_t bits;      // pending bits, lowest first
-  unsigned pending;   // how many of them: 0..63
-  const uint8_t* at;  // next data byte of the current sub-block
-  unsigned left;      // its data bytes not yet taken
+  uint64_t bits;         // pending bits, lowest first
+  unsigned pending;      // how many of them: 0..63
+  const uint8_t* at;     // next data byte of the current sub-block
+  unsigned left;         // its data bytes not yet taken
+  const uint8_t* begin;  // its first data byte
 };
 
 // The code loop's hot values: the bit reader, the code width and the next
@@ -79,31 +80,53 @@ inline uint64_t Load64(const uint8_t* at) {
   return code;
 }
 
-// A fast routine's copy of the hot values, so that they stay in its
-// registers: it takes codes while eight data bytes of the sub-block lie at
-// the read position (a bound that never changes costs little when it has
-// to wait outside the registers). Pre: at least eight lie there.
+// Four data bytes, the first lowest.
+inline uint32_t Load32(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+// A fast routine's reader: the position of the next bit in the sub-block,
+// and each code read from the four bytes around it, so that no value but
+// the position passes from one code to the next (and a code can be read
+// before the one ahead of it is done with). The pending bits are read again
+// from the bytes they came from, which lie in the sub-block in front of
+// the read position once the reader is Ready. It takes codes while four
+// data bytes of the sub-block lie at the position's byte.
 struct FastReader {
-  uint64_t bits;
-  unsigned pending;
-  const uint8_t* at;
-  const uint8_t* const from;      // where the routine began
-  const uint8_t* const lastLoad;  // the last read position with eight bytes behind it
-  const unsigned left;            // the sub-block's bytes not yet taken when it began
+  const uint8_t* const from;   // where the routine began: the reader's next byte
+  int64_t position;            // the next bit, counted from from's first; below 0 for the pending bits
+  const int64_t lastPosition;  // the last with four bytes of the sub-block at its byte
+  const unsigned left;         // the sub-block's bytes not yet taken when it began
   unsigned width, nextFree;
 
+  // Whether the pending bits lie in the sub-block's bytes just taken, and
+  // four bytes more after them.
+  static bool Ready(const Codes& c) { return c.r.left >= 4 && c.r.pending <= 8 * unsigned(c.r.at - c.r.begin); }
   explicit FastReader(const Codes& c)
-      : bits(c.r.bits),
-        pending(c.r.pending),
-        at(c.r.at),
-        from(c.r.at),
-        lastLoad(c.r.at + c.r.left - 8),
+      : from(c.r.at),
+        position(-int64_t(c.r.pending)),
+        lastPosition(8 * (int64_t(c.r.left) - 4)),
         left(c.r.left),
         width(c.width),
         nextFree(c.nextFree) {}
-  bool More() const { return at <= lastLoad; }
-  unsigned Take() { return TakeCode(bits, pending, at, width); }
-  void Back(Codes& c) const { c = Codes{{bits, pending, at, left - unsigned(at - from)}, width, nextFree}; }
+  bool More() const { return position <= lastPosition; }
+  unsigned Take() {
+    const unsigned code = Load32(from + (position >> 3)) >> (position & 7) & ((1u << width) - 1);
+    position += width;
+    return code;
+  }
+  // The reader at the byte after the next bit's, the bits left of the one
+  // before pending.
+  void Back(Codes& c) const {
+    const int64_t bytes = (position + 7) >> 3;
+    const unsigned pending = unsigned(8 * bytes - position);
+    const uint8_t* const at = from + bytes;
+    const uint64_t bits = pending ? uint64_t(at[-1] >> (8 - pending)) : 0;
+    c = Codes{{bits, pending, at, unsigned(int64_t(left) - bytes), c.r.begin}, width, nextFree};
+  }
 };
 
 // Reading a code outside the ways' fast routines: while the sub-block holds

@@ -58,8 +58,8 @@ constexpr size_t kCopyLineBytes = kLineBytes + kMaxCodes + 16;
 // or the palette can observe depends on it.
 struct CopyTable {
   alignas(16) uint8_t lastPixels[kMaxCodes][kCopy];  // each code's last one to eight pixels
-  uint32_t entries[kMaxCodes];  // bits 0..15 the length (0: the clear and end codes), 16..31 the shorter code
-  uint8_t firstPixels[kMaxCodes];            // each code's first pixel
+  uint32_t entries[kMaxCodes];     // bits 0..15 the length (0: the clear and end codes), 16..31 the shorter code
+  uint8_t firstPixels[kMaxCodes];  // each code's first pixel
   alignas(16) uint8_t line[kCopyLineBytes];  // the row begun, from the image's left edge, and room behind it
 };
 static_assert(sizeof(CopyTable) == 58896 && sizeof(CopyTable) <= 64 * 1024, "the copy table stays within 64 KiB");
@@ -87,13 +87,14 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
 // The entry for code: the previous code's string and first, the first
 // pixel of the code that followed it.
 [[gnu::always_inline]] inline void SetCopyEntry(CopyTable& t, unsigned code, const Previous& p, unsigned first) {
-  const unsigned at = p.length & (kCopy - 1);  // where first goes among the last pixels; 0: alone
+  // Where first goes among the last pixels, 0 when it stands alone; the
+  // bytes after it are never read but by a copy past the string's end.
+  const unsigned shift = 8 * (p.length & (kCopy - 1));
   uint64_t last;
   std::memcpy(&last, t.lastPixels[p.code], kCopy);
-  const uint64_t kept = at ? ~uint64_t(0) >> (64 - 8 * at) : 0;
-  last = (last & kept) | uint64_t(first) << (8 * at);
+  last = (last & ~(uint64_t(0xFF) << shift)) | uint64_t(first) << shift;
   std::memcpy(t.lastPixels[code], &last, kCopy);
-  const uint32_t shorter = at ? t.entries[p.code] & 0xFFFF0000u : p.code << 16;
+  const uint32_t shorter = shift ? t.entries[p.code] & 0xFFFF0000u : p.code << 16;
   t.entries[code] = shorter | (p.length + 1);
   t.firstPixels[code] = uint8_t(p.first);
 }
@@ -124,13 +125,13 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
 }
 
 // Like the line buffer's FastCodes: it decodes codes for as long as the
-// sub-block holds eight more bytes and each code's string ends inside the
+// sub-block holds four more bytes and each code's string ends inside the
 // row, short of its end. Returns true when it read a code that it leaves to
 // the code loop (a clear, end or bad code, a string that reaches the row's
 // end), false when it stopped before reading one.
-[[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode,
-                                 CopyTable& t, const uint8_t* rowEnd) {
-  if (c.r.left < 8) return false;
+[[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode, CopyTable& t,
+                                 const uint8_t* rowEnd) {
+  if (!FastReader::Ready(c)) return false;
   FastReader f(c);
   uint8_t* out = position;
   Previous p = previous;

@@ -167,7 +167,7 @@ inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
 }
 
 // The in-place code loop's fast path, like FastCodes: it decodes codes for
-// as long as the sub-block holds eight more bytes and each code's string
+// as long as the sub-block holds four more bytes and each code's string
 // ends inside the row, short of its end; a long one is copied in blocks of
 // 16 bytes where they end inside the row too. Returns true when it read a
 // code that it leaves to the general path (a clear, end or bad code, a
@@ -175,7 +175,7 @@ inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
 // one.
 [[gnu::noinline]] bool PlaceCodes(Codes& c, uint8_t*& position, unsigned& previousCode, unsigned* leftCode,
                                   uint8_t* table, uint8_t* const origin, const uint8_t* rowEnd) {
-  if (c.r.left < 8) return false;
+  if (!FastReader::Ready(c)) return false;
   uint8_t* const lastPixels = table + kLastPixelsAt;
   FastReader f(c);
   unsigned& nextFree = f.nextFree;

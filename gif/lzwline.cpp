@@ -47,7 +47,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
 }
 
 // A routine of its own so that its values stay in registers: it decodes
-// codes for as long as the sub-block holds eight more bytes and each code is
+// codes for as long as the sub-block holds four more bytes and each code is
 // an ordinary one whose string's length is known and fits the row. Returns
 // true when it read a code that it leaves to the code loop (a clear, end or
 // bad code, a long string, the row's end), false when it stopped before
@@ -55,7 +55,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
 // reached stopAt, where the code loop asks whether to hand the table over).
 [[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
                                  const uint8_t* lineEnd, unsigned stopAt) {
-  if (c.r.left < 8) return false;
+  if (!FastReader::Ready(c)) return false;
   uint8_t* const prefix = suffix + kSuffixBytes;
   FastReader f(c);
   uint8_t* linePos = linePosition;

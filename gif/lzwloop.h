@@ -6,7 +6,7 @@
 // above the next free code; a way places each string and keeps its own
 // table of strings. A way gives the loop:
 //   bool Fast(Codes&, unsigned* code)
-//       decodes ordinary codes while eight data bytes remain and each
+//       decodes ordinary codes while four data bytes remain and each
 //       string fits the row; true when it read a code it leaves to the loop;
 //   bool Root(GifCall&, unsigned code, unsigned nextFree)
 //       the first code of a table, a root: one pixel; begins the entry for
@@ -55,8 +55,8 @@ inline bool AtLeast1Point5PixelsACode(size_t pixels, unsigned codes) { return 2 
 // strings are its shortest, so one that is long so early goes on long
 // (measured on the benchmark's pictures: 2.3 and more after 32 codes where
 // copying is the quicker way, 1.5 and less where the line buffer's is).
-constexpr unsigned kFirstAsking = 32;     // codes into the table
-constexpr unsigned kAskingAgain = 256;    // codes after the last asking
+constexpr unsigned kFirstAsking = 32;   // codes into the table
+constexpr unsigned kAskingAgain = 256;  // codes after the last asking
 inline bool LongEarly(size_t pixels, unsigned codes) { return pixels >= 2 * size_t(codes); }
 
 // Pre: the reader is at a code that begins a table (the stream's first, or

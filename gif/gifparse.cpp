@@ -136,9 +136,17 @@ void LoadPalette(GifCall& g) {
   GifState& s = *g.state;
   if (s.keepPalette || s.noGlobalTable) return;
   if (s.paletteKind == 1) {
+    // 8 bits to 6, eight bytes at a time: each byte's two low bits dropped.
     uint8_t* const table = g.colourTable;
-    const size_t bytes = size_t(s.colourCount) * 3;  // read once: the table's bytes may alias the state
-    for (size_t i = 0; i < bytes; ++i) table[i] = uint8_t(table[i] >> 2);  // 8 bits to 6
+    const size_t bytes = size_t(s.colourCount) * 3;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, table + i, 8);
+      v = v >> 2 & 0x3F3F3F3F3F3F3F3Full;
+      std::memcpy(table + i, &v, 8);
+    }
+    for (; i < bytes; ++i) table[i] = uint8_t(table[i] >> 2);
     PcSetDacBlock(0, s.colourCount, g.colourTable);
     return;
   }

@@ -351,7 +351,15 @@ void PcSetDacBlock(int first, int count, const uint8_t* rgb6) {
   uint8_t* const out = State()->palette + from * 3;
   const uint8_t* const in = rgb6 + (from - first) * 3;
   const size_t n = size_t(to - from) * 3;
-  for (size_t i = 0; i < n; ++i) out[i] = in[i] & 63;
+  // Eight bytes at a time, each kept to its low six bits.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    v &= 0x3F3F3F3F3F3F3F3Full;
+    std::memcpy(out + i, &v, 8);
+  }
+  for (; i < n; ++i) out[i] = in[i] & 63;
 }
 
 const uint8_t* PcPalette() { return State()->palette; }

@@ -101,6 +101,7 @@ struct FastReader {
   const int64_t lastPosition;  // the last with four bytes of the sub-block at its byte
   const unsigned left;         // the sub-block's bytes not yet taken when it began
   unsigned width, nextFree;
+  unsigned limit;  // 1 << width: the next free code at which the width grows
 
   // Whether the pending bits lie in the sub-block's bytes just taken, and
   // four bytes more after them.
@@ -111,12 +112,21 @@ struct FastReader {
         lastPosition(8 * (int64_t(c.r.left) - 4)),
         left(c.r.left),
         width(c.width),
-        nextFree(c.nextFree) {}
+        nextFree(c.nextFree),
+        limit(1u << c.width) {}
   bool More() const { return position <= lastPosition; }
   unsigned Take() {
-    const unsigned code = Load32(from + (position >> 3)) >> (position & 7) & ((1u << width) - 1);
+    const unsigned code = Load32(from + (position >> 3)) >> (position & 7) & (limit - 1);
     position += width;
     return code;
+  }
+  // An entry has just been made for the next free code: it moves on, and
+  // the width grows once the next free code needs one bit more, up to 12.
+  void Made() {
+    if (++nextFree == limit && width < unsigned(kMaxCodeWidth)) {
+      ++width;
+      limit <<= 1;
+    }
   }
   // The reader at the byte after the next bit's, the bits left of the one
   // before pending.

@@ -99,13 +99,13 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   t.firstPixels[code] = uint8_t(p.first);
 }
 
-// The same for the next free code, which moves on. Nothing once the table
-// is full.
-[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, unsigned& nextFree,
-                                                 unsigned& width) {
-  if (nextFree >= unsigned(kMaxCodes)) return;
-  SetCopyEntry(t, nextFree, p, first);
-  GrowWidth(++nextFree, width);
+// The same for the next free code, which moves on (Free: a FreeCode or a
+// FastReader). Nothing once the table is full.
+template <class Free>
+[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, Free& free) {
+  if (free.nextFree >= unsigned(kMaxCodes)) return;
+  SetCopyEntry(t, free.nextFree, p, first);
+  free.Made();
 }
 
 // The code whose entry names it as its prefix, as the copy table keeps it.
@@ -149,7 +149,7 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
       leftOver = true;
       break;
     }
-    MakeCopyEntry(t, p, now.first, f.nextFree, f.width);
+    MakeCopyEntry(t, p, now.first, f);
     if (now.length <= kCopy) std::memcpy(out, t.lastPixels[code], kCopy);
     else CopyString(out, code, now.length, t);
     out += now.length;
@@ -202,7 +202,8 @@ struct CopyWay {
 
   bool String(GifCall& g, unsigned code, unsigned& nextFree, unsigned& codeWidth) {
     const Previous now = CopyCode(t, previous, code, nextFree);
-    MakeCopyEntry(t, previous, now.first, nextFree, codeWidth);
+    FreeCode free = {nextFree, codeWidth};
+    MakeCopyEntry(t, previous, now.first, free);
     CopyString(out, code, now.length, t);
     out += now.length;
     previous = now;

@@ -220,7 +220,7 @@ inline void CopyExactly(uint8_t* to, const uint8_t* from, size_t count) {
     }
     if (nextFree < unsigned(kMaxCodes)) {
       lastPixels[nextFree] = first;
-      GrowWidth(++nextFree, f.width);
+      f.Made();
       if (nextFree < unsigned(kMaxCodes)) {
         SetPlaceEntry(table, nextFree, length == 1 ? first : size_t(out - origin), uint32_t(length + 1));
         lastPixels[nextFree] = first;

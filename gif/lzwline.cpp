@@ -87,7 +87,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     }
-    AddEntry(suffix, prefix, code, first, count, f.nextFree, f.width);
+    AddEntry(suffix, prefix, code, first, count, f);
   }
   f.Back(c);
   linePosition = linePos;
@@ -163,7 +163,8 @@ struct LineWay {
     }
     // The entry for the next free code: the previous string and this one's
     // first pixel. Then the entry after it begins with this code.
-    AddEntry(suffix, prefix, code, first, count, nextFree, width);
+    FreeCode free = {nextFree, width};
+    AddEntry(suffix, prefix, code, first, count, free);
     return true;
   }
 

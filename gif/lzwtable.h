@@ -53,14 +53,25 @@ inline void SetRootEntries(uint8_t* suffix, uint8_t* prefix, unsigned clearCode)
   if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
 }
 
+// The next free code and the code width as the code loop holds them, moved
+// on as the fast routines' reader moves its own (FastReader::Made).
+struct FreeCode {
+  unsigned& nextFree;
+  unsigned& width;
+  void Made() { GrowWidth(++nextFree, width); }
+};
+
 // After code's string (count pixels, beginning with first) was written: the
 // entry for the next free code completed with first, and the entry after it
-// begun with code. Nothing once the table is full.
+// begun with code. Nothing once the table is full. Free is a FreeCode or a
+// FastReader.
+template <class Free>
 [[gnu::always_inline]] inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
-                                            unsigned count, unsigned& nextFree, unsigned& width) {
+                                            unsigned count, Free& free) {
+  unsigned& nextFree = free.nextFree;
   if (nextFree >= unsigned(kMaxCodes)) return;
   suffix[2 * nextFree + kLowByte] = uint8_t(first);
-  GrowWidth(++nextFree, width);
+  free.Made();
   if (nextFree < unsigned(kMaxCodes)) {
     SetEntry(prefix, nextFree, uint16_t(code));
     SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));

@@ -205,12 +205,12 @@ void Measure(const char* name, const Image& image, Samples* s) {
 // for every table, beside the time of the ways it chooses (interleaved
 // rounds, as above).
 void MeasureWays(const char* name, const Image& image, double megapixels) {
-  static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInTheLine, gif::kCopying, gif::kInPlace};
-  std::vector<double> samples[4];
+  static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInTheLine, gif::kCopying};
+  std::vector<double> samples[3];
   int64_t started = MonotonicNs();
   for (int round = 0; round < 4001; ++round) {
     if (round >= 21 && MonotonicNs() - started > 2000000000LL) break;
-    for (int w = 0; w < 4; ++w) {
+    for (int w = 0; w < 3; ++w) {
       gif::ForceLzwWay(kWays[w]);
       int64_t t0 = MonotonicNs();
       DecodeOurs(name, image);
@@ -218,12 +218,11 @@ void MeasureWays(const char* name, const Image& image, double megapixels) {
     }
   }
   gif::ForceLzwWay(gif::kChosenWay);
-  const bool inPlace = !image.interlaced && FitsTheScreen(image);
   std::printf(
       "NOTE|GIF %s: the loader's time (ms) with the ways it chooses %.3f; forced: the line buffer's %.3f, "
-      "copying %.3f, in place %s (%.0f MP/s chosen)\n",
+      "copying %.3f (%.0f MP/s chosen)\n",
       name, Median(samples[0]) * 1e3, Median(samples[1]) * 1e3, Median(samples[2]) * 1e3,
-      inPlace ? Format("%.3f", Median(samples[3]) * 1e3).c_str() : "not possible", megapixels / Median(samples[0]));
+      megapixels / Median(samples[0]));
 }
 
 std::string Time(double seconds, double megapixels) {

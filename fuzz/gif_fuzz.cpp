@@ -12,8 +12,8 @@
 //   bytes 1..20 x1, y1, x2, y2, x offset, y offset, base, pitch, max x, max y
 //              (16 bits each, low byte first); with the title screen's
 //              arguments, byte 1 bits 0..1 the ways of placing strings of
-//              the first call: 0 and 3 the decoder's choice, 1 in place
-//              (copying where it cannot be), 2 copying for every table
+//              the first call: 0 and 3 the decoder's choice, 1 the line
+//              buffer's way, 2 copying, for every table
 //   the rest   the file
 // What must hold:
 //  - ShowGif returns 0 or -1, and the last error is one of the loader's: 0
@@ -76,7 +76,7 @@ Arguments ReadArguments(const uint8_t* h) {
   a.copy = c & 32;
   int screen = c >> 6;
   if (screen == 0) {
-    static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInPlace, gif::kCopying, gif::kChosenWay};
+    static constexpr gif::LzwWay kWays[] = {gif::kChosenWay, gif::kInTheLine, gif::kCopying, gif::kChosenWay};
     a.way = kWays[h[1] & 3];
     return a;
   }

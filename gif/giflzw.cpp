@@ -15,14 +15,6 @@
 // at each clear code the table just ended decides the next one's way by its
 // strings' average length: copying hands over below 1.5 pixels a code, the
 // line buffer's way at 1.5 and more.
-//
-// A third way, in place (lzwinplace.cpp), writes the strings straight into
-// the screen memory where it holds the image's rows whole, each copied from
-// where it was written before. It is no longer chosen: since copying makes
-// each entry with one store, copying is as quick on the benchmark's
-// pictures that decode in place or quicker (news.gif 0.031 ms against
-// 0.039). It stays for the tests and the benchmark to force, as a second
-// decoder to compare with.
 #include "gif/giflzw.h"
 
 #include "gif/gif.h"
@@ -67,13 +59,8 @@ int DecodeImageData(GifCall& g) {
   if (result != 0) return result;
   from.afresh = true;
   LzwWay way = forcedWay == kChosenWay ? kInTheLine : forcedWay;
-  if (way == kInPlace && !DecodesInPlace(s)) way = kCopying;
   for (;;) {
-    switch (way) {
-      case kInPlace: result = DecodeInPlace(g, from); break;
-      case kCopying: result = DecodeByCopying(g, from); break;
-      default: result = DecodeInTheLine(g, from); break;
-    }
+    result = way == kCopying ? DecodeByCopying(g, from) : DecodeInTheLine(g, from);
     if (result == kCopyingNow) way = kCopying;
     else if (result == kNextWay) way = way == kInTheLine ? kCopying : kInTheLine;
     else return result;

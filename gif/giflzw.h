@@ -1,7 +1,6 @@
 // The first image's data: variable-length-code LZW (GIF89a, section 22 and
 // appendix F), codes of at most 12 bits packed least significant bit first
-// into data sub-blocks, decoded row by row, or straight into the screen
-// memory where it holds the image's rows whole.
+// into data sub-blocks, decoded row by row.
 #pragma once
 
 #include "gif/gifwork.h"
@@ -32,8 +31,8 @@ int DecodeImageData(GifCall& g);
 
 // The ways a table of strings can go (see giflzw.cpp). The tests force one
 // for every table, to compare them; kChosenWay (the default) lets the
-// decoder choose. Decoding in place, forced where it cannot be, is copying.
-enum LzwWay : uint8_t { kChosenWay, kInTheLine, kInPlace, kCopying };
+// decoder choose.
+enum LzwWay : uint8_t { kChosenWay, kInTheLine, kCopying };
 void ForceLzwWay(LzwWay way);
 
 }  // namespace gif

@@ -1,6 +1,5 @@
 // The LZW decoder's one code loop, over a way of placing strings: into the
-// line buffer (lzwline.cpp), in place in the screen memory
-// (lzwinplace.cpp), or copied from the copy table (lzwcopy.cpp).
+// line buffer (lzwline.cpp), or copied from the copy table (lzwcopy.cpp).
 //
 // The loop reads codes and acts on the clear code, the end code and a code
 // above the next free code; a way places each string and keeps its own
@@ -22,7 +21,7 @@
 //   bool CopiesFromHere(const GifCall&, unsigned nextFree)
 //       between codes inside a table: whether the copy way takes the rest
 //       of it over (only the line buffer's way hands a table over, the
-//       others say false; it asks when the table has 32 codes and every
+//       copy way says false; it asks when the table has 32 codes and every
 //       256 codes after, its fast routine stopping there);
 //   void HandOver(GifCall&)
 //       the row begun into the line buffer, the line position after it;
@@ -44,10 +43,9 @@ namespace gif {
 bool LzwWayForced();
 
 // At a clear code the table just ended decides the next one's way by its
-// strings' average length: decoding in place (forced) keeps tables of at
-// least 3 pixels a code, copying those of at least 1.5; below, the line
-// buffer's way is the quicker one (measured on the benchmark's pictures).
-inline bool AtLeast3PixelsACode(size_t pixels, unsigned codes) { return pixels >= 3 * size_t(codes); }
+// strings' average length: copying keeps tables of at least 1.5 pixels a
+// code; below, the line buffer's way is the quicker one (measured on the
+// benchmark's pictures).
 inline bool AtLeast1Point5PixelsACode(size_t pixels, unsigned codes) { return 2 * pixels >= 3 * size_t(codes); }
 
 // Inside a table the line buffer's way hands it over to copying once its

@@ -1,13 +1,12 @@
-// The LZW decoder's three ways of placing strings, each run by the one code
+// The LZW decoder's two ways of placing strings, each run by the one code
 // loop (lzwloop.h) for as long as it keeps the tables that follow.
 //
 // Each one begins at a code that begins a table, the row begun in the line
-// buffer up to the line position (decoding in place: at the image's first
-// code, no row begun), or the copy way inside a table the line buffer's way
-// hands over; each returns the call's result, kNextWay at a clear code
-// after which it hands the rest over, or (the line buffer's way)
-// kCopyingNow inside a table it hands over: the row begun is then in the
-// line buffer again and the reader where the next way begins.
+// buffer up to the line position, or the copy way inside a table the line
+// buffer's way hands over; each returns the call's result, kNextWay at a
+// clear code after which it hands the rest over, or (the line buffer's
+// way) kCopyingNow inside a table it hands over: the row begun is then in
+// the line buffer again and the reader where the next way begins.
 #pragma once
 
 #include "gif/lzwbits.h"
@@ -16,11 +15,6 @@ namespace gif {
 
 // Into the line buffer, each string from its table entries (lzwline.cpp).
 int DecodeInTheLine(GifCall& g, Takeover& from);
-
-// Whether the screen memory holds the image's rows whole as they are
-// decoded, and decoding there (lzwinplace.cpp).
-bool DecodesInPlace(const GifState& s);
-int DecodeInPlace(GifCall& g, Takeover& from);
 
 // Copied from the copy table, up to eight pixels at a time (lzwcopy.cpp);
 // it may take the line buffer's table over inside it.

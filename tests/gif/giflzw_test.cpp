@@ -347,10 +347,9 @@ TEST(GifLzw, ReadsImageDataAcrossTheReadBuffersEnd) {
 }
 
 // ---------------------------------------------------------------------------
-// Decoding straight into the screen memory: an image in order, one byte per
-// pixel, all of whose columns land in the window and in the screen memory.
-// Its outcome must be the general way's in every byte, which a window one
-// column narrower than the image makes the loader take (that column aside).
+// The ways of placing strings against each other, on a screen memory in a
+// pattern: the outcomes must be equal in every byte, and no byte written
+// outside the window and the image's rows.
 
 // The screen memory in a pattern, so that a byte written where it must not
 // be shows.
@@ -406,22 +405,6 @@ void ExpectSameOutcome(const Outcome& one, const Outcome& other, const std::stri
       break;
     }
   }
-}
-
-// Shows the picture in place and the general way; both outcomes must agree
-// but in the image's last column, which only the first shows. Returns the
-// first.
-Outcome ExpectSameAsTheGeneralWay(const std::string& bytes, const ShowArgs& a, const std::string& what) {
-  Outcome inPlace = ShowOnPattern(bytes, a);
-  ShowArgs narrower = a;
-  narrower.x2 = int16_t(a.x2 - 1);
-  Outcome general = ShowOnPattern(bytes, narrower);
-  for (long y = a.y1; y <= a.y2; ++y) {
-    long at = long(a.base) + y * a.pitch + a.x2;
-    if (at < long(kGraphicsBytes)) general.memory[size_t(at)] = inPlace.memory[size_t(at)];
-  }
-  ExpectSameOutcome(inPlace, general, what, "in place", "the general way");
-  return inPlace;
 }
 
 // The copy way against the line buffer's way: each forced for every table,
@@ -486,7 +469,10 @@ std::vector<uint8_t> RunPixels(size_t count, int values, unsigned seed) {
   return out;
 }
 
-TEST(GifLzw, InPlaceAgreesWithTheGeneralWayOnPicturesOfLongRuns) {
+// The way chosen (the line buffer's, handing tables of long strings over to
+// copying inside them) against the line buffer's way alone, on runs at
+// widths up to the screen's, rows apart and touching.
+TEST(GifLzw, TheWayChosenAgreesWithTheLineOnPicturesOfLongRuns) {
   unsigned seed = 11;
   for (int w : {1, 2, 7, 16, 17, 33, 100, 255, 319, 320}) {
     for (int round = 0; round < 6; ++round, ++seed) {
@@ -500,9 +486,10 @@ TEST(GifLzw, InPlaceAgreesWithTheGeneralWayOnPicturesOfLongRuns) {
       p.blockSize = 1 + seed * 53 % 255;
       std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
       const ShowArgs a = ScreenFor(w, rowsTouch);
-      Outcome o = ExpectSameWholeCutAndEnded(
-          p, seed, round, what,
-          [&a](const std::string& bytes, const std::string& w) { return ExpectSameAsTheGeneralWay(bytes, a, w); });
+      Outcome o = ExpectSameWholeCutAndEnded(p, seed, round, what,
+                                             [&a](const std::string& bytes, const std::string& w) {
+                                               return ExpectSameAsTheLine(bytes, a, w, gif::kChosenWay);
+                                             });
       EXPECT_EQ(o.shown.result, 0) << what;
       ExpectRows(o, a, w, p.pixels, size_t(h), what);
     }
@@ -511,10 +498,9 @@ TEST(GifLzw, InPlaceAgreesWithTheGeneralWayOnPicturesOfLongRuns) {
 
 // Random code lists with strings that cross the ends of short rows all the
 // time, several at once, codes equal to the next free code among them,
-// clear codes and a full table; rows apart and rows that touch. In place
-// against the way chosen where it is not, and copying against the line
-// buffer's way.
-TEST(GifLzw, InPlaceAndCopyingAgreeWithAPlainModelOnRandomCodeListsInShortRows) {
+// clear codes and a full table; rows apart and rows that touch. The way
+// chosen and copying against the line buffer's way.
+TEST(GifLzw, TheWayChosenAndCopyingAgreeWithAPlainModelOnRandomCodeListsInShortRows) {
   unsigned seed = 100;
   for (int w : {1, 2, 3, 5, 8, 13, 31}) {
     for (int round = 0; round < 4; ++round, ++seed) {
@@ -528,7 +514,7 @@ TEST(GifLzw, InPlaceAndCopyingAgreeWithAPlainModelOnRandomCodeListsInShortRows) 
       GifPicture p = RawPicture(w, int(rows) + 1, codes, m);
       p.blockSize = 1 + seed * 37 % 255;
       std::string what = "width " + std::to_string(w) + " round " + std::to_string(round);
-      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what, gif::kChosenWay);
       EXPECT_EQ(o.shown.result, 0) << what;
       ExpectRows(o, a, w, pixels, rows, what);
       o = ExpectSameAsTheLine(WriteGif(p), a, what + ", copying");
@@ -539,7 +525,7 @@ TEST(GifLzw, InPlaceAndCopyingAgreeWithAPlainModelOnRandomCodeListsInShortRows) 
 
 // A row that is not full when decoding ends keeps the bytes it had: at the
 // end code, at the data's end, at a bad code; rows above it are placed.
-TEST(GifLzw, InPlaceARowLeftUnfinishedKeepsItsBytes) {
+TEST(GifLzw, ARowLeftUnfinishedKeepsItsBytes) {
   // Width 5: rows 0 and 1 full, row 2 holds two pixels.
   const std::vector<uint16_t> start = {kClear, 1, 2, 3, 6, 7, 8, 9, 0};  // 1 2 3 12 23 31 123 0
   struct Case {
@@ -559,32 +545,10 @@ TEST(GifLzw, InPlaceARowLeftUnfinishedKeepsItsBytes) {
       p.lzw.endCode = false;
       const ShowArgs a = ScreenFor(5, rowsTouch);
       std::string what = std::string(c.what) + (rowsTouch ? ", rows touching" : "");
-      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
+      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what);
       EXPECT_EQ(o.shown.error, c.error) << what;
       ExpectRows(o, a, 5, {1, 2, 3, 1, 2, 2, 3, 3, 1, 1}, 2, what);
       for (size_t i = size_t(a.base) + 2 * a.pitch; i < kGraphicsBytes; ++i)
-        ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
-    }
-  }
-}
-
-// After a table of short strings the rest goes the line buffer's way: the
-// row begun at that clear code moves to the line buffer, the screen memory
-// gets its bytes back, however much of the row was written.
-TEST(GifLzw, InPlaceHandsTheRowBegunOverAtAClearCode) {
-  const int w = 37;
-  for (int at : {1, 5, 10, 20, 30}) {
-    for (bool finished : {true, false}) {
-      GifPicture p = MakePicture(w, 5, [](int, int) { return 0; });
-      p.pixels = NoisePixels(size_t(w) * 5, unsigned(at));
-      p.lzw.clearBefore = {size_t(3 * w + at)};
-      if (!finished) p.pixels.resize(size_t(4 * w - 1));  // the end code one pixel short of the row's end
-      const ShowArgs a = ScreenFor(w, false);
-      std::string what = "clear code at " + std::to_string(at) + (finished ? "" : ", row not finished");
-      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, what);
-      EXPECT_EQ(o.shown.result, 0) << what;
-      ExpectRows(o, a, w, p.pixels, finished ? 5 : 3, what);
-      for (size_t i = size_t(3 * a.pitch); !finished && i < kGraphicsBytes; ++i)
         ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
     }
   }
@@ -610,7 +574,7 @@ TEST(GifLzw, AShortStringThatFillsTheLastRowPlacesIt) {
     p.lzw.endCode = false;
     for (bool rowsTouch : {false, true}) {
       const ShowArgs a = ScreenFor(c.w, rowsTouch);
-      Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), a, c.what);
+      Outcome o = ExpectSameAsTheLine(WriteGif(p), a, c.what);
       EXPECT_EQ(o.shown.result, 0) << c.what;
       ExpectRows(o, a, c.w, ModelDecode(c.codes, 2), size_t(c.h), c.what);
     }
@@ -619,14 +583,14 @@ TEST(GifLzw, AShortStringThatFillsTheLastRowPlacesIt) {
 
 // Where the image meets the ends: the screen memory's last byte, the
 // window's bottom above the image's, rows of data below the image's bottom.
-TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {
+TEST(GifLzw, DecodingStaysInsideTheImageAndTheScreenMemory) {
   struct Case {
     const char* what;
     int w, h;
     ShowArgs a;
   };
   ShowArgs atTheEnd = ScreenFor(320, false, 65536 - 200 * 320);        // the last row ends at the last byte
-  ShowArgs pastTheEnd = ScreenFor(320, false, 65536 - 200 * 320 + 1);  // one byte beyond: the general way
+  ShowArgs pastTheEnd = ScreenFor(320, false, 65536 - 200 * 320 + 1);  // one byte beyond
   ShowArgs touching = ScreenFor(256, true);                            // 256 rows of 256 bytes
   ShowArgs shortWindow = ScreenFor(100, false);
   shortWindow.y2 = 49;
@@ -639,17 +603,17 @@ TEST(GifLzw, InPlaceStaysInsideTheImageAndTheScreenMemory) {
   for (const Case& c : cases) {
     GifPicture p = MakePicture(c.w, c.h, [](int, int) { return 0; });
     p.pixels = RunPixels(size_t(c.w) * c.h, 16, unsigned(c.w));
-    Outcome o = ExpectSameAsTheGeneralWay(WriteGif(p), c.a, c.what);
+    Outcome o = ExpectSameAsTheLine(WriteGif(p), c.a, c.what, gif::kChosenWay);
     EXPECT_EQ(o.shown.result, 0) << c.what;
     const size_t rows = std::min<size_t>(size_t(c.h), size_t(c.a.y2) + 1);
     if (c.a.base + rows * c.a.pitch <= kGraphicsBytes) ExpectRows(o, c.a, c.w, p.pixels, rows, c.what);
   }
   // More rows of data than the image has: placed below it while the window
-  // goes on, as the general way places them.
+  // goes on.
   GifPicture p = MakePicture(50, 10, [](int, int) { return 0; });
   for (const LzwCode& c : EncodeLzw(RunPixels(50 * 30, 16, 5), 4)) p.rawCodes.push_back(c.value);
   p.minCodeSize = 4;
-  ExpectSameAsTheGeneralWay(WriteGif(p), ScreenFor(50, false), "rows below the image");
+  ExpectSameAsTheLine(WriteGif(p), ScreenFor(50, false), "rows below the image", gif::kChosenWay);
 }
 
 // ---------------------------------------------------------------------------
@@ -724,11 +688,11 @@ TEST(GifLzw, TheWayChosenPerTableAgreesWithTheLine) {
       for (size_t at = 1500; at < p.pixels.size(); at += 1500) p.lzw.clearBefore.push_back(at);
       p.minCodeSize = 8;
       p.interlaced = interlaced;
-      for (bool inPlace : {false, true}) {
+      for (bool clipped : {false, true}) {
         ShowArgs a = ScreenFor(std::min(w, 320), false);
-        if (!inPlace) a.x2 = int16_t(a.x2 - 1);
+        if (clipped) a.x2 = int16_t(a.x2 - 1);
         std::string what = "width " + std::to_string(w) + (interlaced ? " interlaced" : "") +
-                           (inPlace ? " in place" : "");
+                           (clipped ? " clipped" : "");
         Outcome o = ExpectSameAsTheLine(WriteGif(p), a, what, gif::kChosenWay);
         EXPECT_EQ(o.shown.result, 0) << what;
       }

@@ -7,6 +7,7 @@
 #include "gif/gifrows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -129,6 +130,12 @@ bool AdvanceRow(GifCall& g) {
   s.currentRow += s.rowStep;
   if (s.currentRow >= s.imageBottom) BeginPass(s, s.interlacePass + 1);
   return true;
+}
+
+size_t RowsLeft(const GifCall& g) {
+  const GifState& s = *g.state;
+  if (s.interlaced) return SIZE_MAX;
+  return size_t(std::max<long>(1, long(s.windowY2) - (long(s.currentRow) + s.yOffset) + 1));
 }
 
 bool ImageComplete(const GifCall& g) {

@@ -22,6 +22,11 @@ void PlaceRow(GifCall& g, const uint8_t* row);
 // order lies below the window.
 bool AdvanceRow(GifCall& g);
 
+// How many rows, the current one first, may be finished before the row
+// advance ends decoding: down to the window's bottom for an image in order
+// (at least the current one), all of them for an interlaced one.
+size_t RowsLeft(const GifCall& g);
+
 // Whether every row of the image has been placed (or dropped as off the
 // window): all rows down to the image's bottom, or all four passes.
 bool ImageComplete(const GifCall& g);

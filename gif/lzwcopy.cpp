@@ -21,18 +21,24 @@
 // first pixel) takes its length and first pixel from the previous code's,
 // and finds its entry made just before it is written.
 //
-// The line holds the row begun from the image's left edge, and room behind
-// it for the longest string and the eight bytes a copy writes past a
-// string's end: a string is written whole, then every row it finished is
-// placed and the pixels after them moved to the line's start. The common
-// codes, whose strings end inside the row, run in a routine of their own,
-// CopyCodes, so that its values stay in registers.
+// The line gathers rows from the image's left edge, as many whole ones as
+// fit its first 1,536 bytes but no more than the decoder may finish before
+// the window's bottom ends decoding, and has room behind them for the
+// longest string and the eight bytes a copy writes past a string's end. A
+// string that reaches the end of the rows gathered is written whole, then
+// every row finished is placed and the pixels after them moved to the
+// line's start; at the end of decoding, or when the next table goes the
+// line buffer's way, the rows finished are placed first. The common codes,
+// whose strings end inside the rows gathered, run in a routine of their
+// own, CopyCodes, so that its values stay in registers.
 //
-// Invariant: between codes the line position lies inside the row, short of
-// its end; every entry from the first free code up to the next free code
+// Invariant: between codes the line position lies inside the rows
+// gathered, short of their end, so that the last row the decoder may finish
+// is never among the rows finished and not yet placed; every entry from the first free code up to the next free code
 // was made by this call's current table before it is read (an entry read
 // for the next free code itself is read and not used), so the copy table
 // needs only its root entries rebuilt per call.
+#include <algorithm>
 #include <cstring>
 
 #include "gif/gifrows.h"
@@ -126,11 +132,12 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
 
 // Like the line buffer's FastCodes: it decodes codes for as long as the
 // sub-block holds four more bytes and each code's string ends inside the
-// row, short of its end. Returns true when it read a code that it leaves to
-// the code loop (a clear, end or bad code, a string that reaches the row's
-// end), false when it stopped before reading one.
+// rows gathered, short of their end. Returns true when it read a code that
+// it leaves to the code loop (a clear, end or bad code, a string that
+// reaches the end of the rows gathered), false when it stopped before
+// reading one.
 [[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode, CopyTable& t,
-                                 const uint8_t* rowEnd) {
+                                 const uint8_t* stop) {
   if (!FastReader::Ready(c)) return false;
   FastReader f(c);
   uint8_t* out = position;
@@ -145,7 +152,7 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
     }
     const Previous now = CopyCode(t, p, code, f.nextFree);
     // The room is at least 1 (the invariant); a length of 0 fails the test.
-    if (size_t(now.length) - 1 >= size_t(rowEnd - out) - 1) {
+    if (size_t(now.length) - 1 >= size_t(stop - out) - 1) {
       leftOver = true;
       break;
     }
@@ -165,8 +172,8 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
 // The way, for the code loop (lzwloop.h).
 struct CopyWay {
   CopyTable& t;
-  uint8_t* out;       // where the next pixel goes, inside the row
-  uint8_t* rowEnd;    // just after the row's last pixel: the line's start + the image's width
+  uint8_t* out;       // where the next pixel goes, inside the rows gathered
+  uint8_t* stop;      // just after the rows gathered
   size_t width;       // the image's
   size_t rows;        // rows finished since the way began
   size_t tableStart;  // pixels decoded, since the way began, before the table's first code
@@ -174,9 +181,12 @@ struct CopyWay {
 
   size_t Pixels() const { return rows * width + size_t(out - t.line); }
 
-  // Pre: the line position has passed the row's end. Places the rows
-  // finished and moves the pixels after them to the line's start; false
-  // when the row advance ended decoding.
+  // The rows the line gathers from here: as many as fit, as many as the
+  // decoder may finish.
+  void Gather(const GifCall& g) { stop = t.line + width * std::min(kLineBytes / width, RowsLeft(g)); }
+
+  // Places the rows finished and moves the pixels after them to the line's
+  // start; false when the row advance ended decoding.
   bool PlaceRows(GifCall& g) {
     const uint8_t* row = t.line;
     while (out >= row + width) {
@@ -188,16 +198,17 @@ struct CopyWay {
     const size_t begun = size_t(out - row);
     std::memmove(t.line, row, begun);
     out = t.line + begun;
+    Gather(g);
     return true;
   }
 
-  bool Fast(Codes& c, unsigned* code) { return CopyCodes(c, out, previous, code, t, rowEnd); }
+  bool Fast(Codes& c, unsigned* code) { return CopyCodes(c, out, previous, code, t, stop); }
 
   bool Root(GifCall& g, unsigned code, unsigned) {
     tableStart = Pixels();
     previous = Previous{code, 1, code};
     *out++ = uint8_t(code);
-    return out < rowEnd || PlaceRows(g);
+    return out < stop || PlaceRows(g);
   }
 
   bool String(GifCall& g, unsigned code, unsigned& nextFree, unsigned& codeWidth) {
@@ -207,21 +218,24 @@ struct CopyWay {
     CopyString(out, code, now.length, t);
     out += now.length;
     previous = now;
-    return out < rowEnd || PlaceRows(g);
+    return out < stop || PlaceRows(g);
   }
 
   size_t TablePixels(const GifCall&) const { return Pixels() - tableStart; }
   bool Keeps(size_t pixels, unsigned codes) const { return AtLeast1Point5PixelsACode(pixels, codes); }
   bool CopiesFromHere(const GifCall&, unsigned) const { return false; }
 
+  // The rows finished placed (which never ends decoding: see the
+  // invariant), and the row begun into the line buffer.
   void HandOver(GifCall& g) {
     GifState& s = *g.state;
+    PlaceRows(g);
     const size_t begun = size_t(out - t.line);
     std::memcpy(g.line + s.lineStart, t.line, begun);
     s.linePosition = uint16_t(s.lineStart + begun);
   }
 
-  // The row begun goes back to the line buffer.
+  // The rows finished placed, and the row begun back to the line buffer.
   int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {
     GifState& s = *g.state;
     s.previousCode = uint16_t(previous.code);
@@ -246,7 +260,8 @@ int DecodeByCopying(GifCall& g, Takeover& from) {
   }
   const size_t begun = size_t(s.linePosition - s.lineStart);
   std::memcpy(t.line, g.line + s.lineStart, begun);
-  CopyWay way = {t, t.line + begun, t.line + s.imageWidth, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
+  CopyWay way = {t, t.line + begun, nullptr, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
+  way.Gather(g);
   if (!from.afresh) {
     // A table taken over inside it: its entries made again from the line
     // buffer's, in the order they were made, and the code decoded last

@@ -11,7 +11,7 @@
 //   longer ones.
 // The image begins in the line buffer's way. It hands a table over to
 // copying inside it when the table's first codes are long (lzwloop.h: 2
-// pixels a code or more, asked at its 32nd code and every 256 after), and
+// pixels a code or more, asked at its 16th code and every 256 after), and
 // at each clear code the table just ended decides the next one's way by its
 // strings' average length: copying hands over below 1.5 pixels a code, the
 // line buffer's way at 1.5 and more.

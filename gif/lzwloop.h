@@ -21,7 +21,7 @@
 //   bool CopiesFromHere(const GifCall&, unsigned nextFree)
 //       between codes inside a table: whether the copy way takes the rest
 //       of it over (only the line buffer's way hands a table over, the
-//       copy way says false; it asks when the table has 32 codes and every
+//       copy way says false; it asks when the table has 16 codes and every
 //       256 codes after, its fast routine stopping there);
 //   void HandOver(GifCall&)
 //       the row begun into the line buffer, the line position after it;
@@ -49,11 +49,12 @@ bool LzwWayForced();
 inline bool AtLeast1Point5PixelsACode(size_t pixels, unsigned codes) { return 2 * pixels >= 3 * size_t(codes); }
 
 // Inside a table the line buffer's way hands it over to copying once its
-// first 32 codes, or more, have averaged 2 pixels or more: a table's first
+// first 16 codes, or more, have averaged 2 pixels or more: a table's first
 // strings are its shortest, so one that is long so early goes on long
-// (measured on the benchmark's pictures: 2.3 and more after 32 codes where
-// copying is the quicker way, 1.5 and less where the line buffer's is).
-constexpr unsigned kFirstAsking = 32;   // codes into the table
+// (measured on the benchmark's pictures: 4.5 after 16 codes, or 2.3 and
+// more after 32, where copying is the quicker way; 1.5 and less where the
+// line buffer's is).
+constexpr unsigned kFirstAsking = 16;   // codes into the table
 constexpr unsigned kAskingAgain = 256;  // codes after the last asking
 inline bool LongEarly(size_t pixels, unsigned codes) { return pixels >= 2 * size_t(codes); }
 

@@ -701,7 +701,7 @@ TEST(GifLzw, TheWayChosenPerTableAgreesWithTheLine) {
 }
 
 // The line buffer's way hands a table whose first codes are long over to
-// copying inside it: runs from the table's start (asked at its 32nd code),
+// copying inside it: runs from the table's start (asked at its 16th code),
 // noise and then runs (asked again later), and a table kept full with no
 // clear code; the file cut inside the codes after the hand-over, too.
 TEST(GifLzw, ATableHandedOverInsideItAgreesWithTheLine) {

@@ -4,11 +4,13 @@
 //
 // Each code's entry gives its string's length, its first pixel, its last
 // pixels (one to eight: the pixels after the string's first multiple of
-// eight) and the code whose string is those first pixels, eight, sixteen,
-// ... pixels shorter. A string is written from its end back, eight bytes at
-// a time: the last pixels, then the eight of the code before, and so on to
-// the string's first eight, so a string of n pixels takes (n + 7) / 8 steps
-// in place of n.
+// eight), the code whose string is those first pixels (the shorter code, a
+// multiple of eight pixels long) and the shorter code's own shorter one
+// (the further code). A string is written from its end back, eight bytes at
+// a time: the last pixels, then the eight of the shorter code, then the
+// further code's, and so on two codes a step to the string's first eight,
+// so a string of n pixels takes (n + 7) / 8 copies in place of n, and each
+// step waits on one entry for sixteen pixels.
 //
 // The entry for the next free code is made when the code after the previous
 // one arrives, whole, before that code's string is written: the previous
@@ -21,7 +23,10 @@
 // first pixel) takes its length and first pixel from the previous code's,
 // and finds its entry made just before it is written.
 //
-// The line gathers rows from the image's left edge, as many whole ones as
+// The line lies in the work area's prefix region, which the line buffer's
+// way's table leaves free while the image is copied (that way makes its
+// entries again when it takes the next table). It gathers rows from the
+// image's left edge, as many whole ones as
 // fit its first 1,536 bytes but no more than the decoder may finish before
 // the window's bottom ends decoding, and has room behind them for the
 // longest string and the eight bytes a copy writes past a string's end. A
@@ -52,13 +57,14 @@ namespace {
 
 constexpr unsigned kCopy = 8;  // pixels a copy step writes
 constexpr size_t kCopyLineBytes = kLineBytes + kMaxCodes + 16;
+static_assert(kCopyLineBytes <= kPrefixBytes, "the copy way's line fits the prefix region");
 
 // The copy table: the one place where the loader keeps memory beyond the
 // work area. The work area's size and regions are fixed for the callers,
 // who size their allocation from GifWorkSize, and its decoder regions have
-// no room for eight pixels a code and a line that holds a row and a whole
-// string behind it. So the table lies in static storage: allocated by
-// nothing, 58,896 bytes, its root entries rebuilt at every call and every
+// no room for eight pixels a code beside the line. So the table lies in
+// static storage: allocated by nothing, 61,440 bytes, its root entries
+// rebuilt at every call and every
 // other entry made before it is read (see the invariant above), so that
 // nothing passes from one call to the next and nothing a caller, the screen
 // or the palette can observe depends on it.
@@ -66,9 +72,9 @@ struct CopyTable {
   alignas(16) uint8_t lastPixels[kMaxCodes][kCopy];  // each code's last one to eight pixels
   uint32_t entries[kMaxCodes];     // bits 0..15 the length (0: the clear and end codes), 16..31 the shorter code
   uint8_t firstPixels[kMaxCodes];  // each code's first pixel
-  alignas(16) uint8_t line[kCopyLineBytes];  // the row begun, from the image's left edge, and room behind it
+  uint16_t further[kMaxCodes];     // the shorter code's shorter code
 };
-static_assert(sizeof(CopyTable) == 58896 && sizeof(CopyTable) <= 64 * 1024, "the copy table stays within 64 KiB");
+static_assert(sizeof(CopyTable) == 61440 && sizeof(CopyTable) <= 64 * 1024, "the copy table stays within 64 KiB");
 CopyTable copyTable;
 
 // The code decoded last: the one the next entry is made from.
@@ -79,14 +85,16 @@ struct Previous {
 };
 
 // Pre: code's string is length pixels long, length >= 1, and out has room
-// for it and 8 bytes more. Writes it from its end back, 8 bytes a step.
+// for it and 8 bytes more. Writes it from its end back, 16 bytes a step.
 inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyTable& t) {
   uint8_t* at = out + ((length - 1) & ~(kCopy - 1));
   for (;;) {
     std::memcpy(at, t.lastPixels[code], kCopy);
     if (at == out) return;
-    at -= kCopy;
-    code = t.entries[code] >> 16;
+    std::memcpy(at - kCopy, t.lastPixels[t.entries[code] >> 16], kCopy);
+    if (at - kCopy == out) return;
+    at -= 2 * kCopy;
+    code = t.further[code];
   }
 }
 
@@ -100,8 +108,9 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   std::memcpy(&last, t.lastPixels[p.code], kCopy);
   last = (last & ~(uint64_t(0xFF) << shift)) | uint64_t(first) << shift;
   std::memcpy(t.lastPixels[code], &last, kCopy);
-  const uint32_t shorter = shift ? t.entries[p.code] & 0xFFFF0000u : p.code << 16;
-  t.entries[code] = shorter | (p.length + 1);
+  const uint32_t e = t.entries[p.code];
+  t.entries[code] = (shift ? e & 0xFFFF0000u : p.code << 16) | (p.length + 1);
+  t.further[code] = uint16_t(shift ? t.further[p.code] : e >> 16);
   t.firstPixels[code] = uint8_t(p.first);
 }
 
@@ -172,6 +181,7 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
 // The way, for the code loop (lzwloop.h).
 struct CopyWay {
   CopyTable& t;
+  uint8_t* line;      // the line, in the prefix region
   uint8_t* out;       // where the next pixel goes, inside the rows gathered
   uint8_t* stop;      // just after the rows gathered
   size_t width;       // the image's
@@ -179,16 +189,16 @@ struct CopyWay {
   size_t tableStart;  // pixels decoded, since the way began, before the table's first code
   Previous previous;  // the code decoded last
 
-  size_t Pixels() const { return rows * width + size_t(out - t.line); }
+  size_t Pixels() const { return rows * width + size_t(out - line); }
 
   // The rows the line gathers from here: as many as fit, as many as the
   // decoder may finish.
-  void Gather(const GifCall& g) { stop = t.line + width * std::min(kLineBytes / width, RowsLeft(g)); }
+  void Gather(const GifCall& g) { stop = line + width * std::min(kLineBytes / width, RowsLeft(g)); }
 
   // Places the rows finished and moves the pixels after them to the line's
   // start; false when the row advance ended decoding.
   bool PlaceRows(GifCall& g) {
-    const uint8_t* row = t.line;
+    const uint8_t* row = line;
     while (out >= row + width) {
       PlaceRow(g, row);
       ++rows;
@@ -196,8 +206,8 @@ struct CopyWay {
       row += width;
     }
     const size_t begun = size_t(out - row);
-    std::memmove(t.line, row, begun);
-    out = t.line + begun;
+    std::memmove(line, row, begun);
+    out = line + begun;
     Gather(g);
     return true;
   }
@@ -230,8 +240,8 @@ struct CopyWay {
   void HandOver(GifCall& g) {
     GifState& s = *g.state;
     PlaceRows(g);
-    const size_t begun = size_t(out - t.line);
-    std::memcpy(g.line + s.lineStart, t.line, begun);
+    const size_t begun = size_t(out - line);
+    std::memcpy(g.line + s.lineStart, line, begun);
     s.linePosition = uint16_t(s.lineStart + begun);
   }
 
@@ -258,10 +268,7 @@ int DecodeByCopying(GifCall& g, Takeover& from) {
     t.entries[code] = code < clearCode ? 1 : 0;
     t.firstPixels[code] = uint8_t(code);
   }
-  const size_t begun = size_t(s.linePosition - s.lineStart);
-  std::memcpy(t.line, g.line + s.lineStart, begun);
-  CopyWay way = {t, t.line + begun, nullptr, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
-  way.Gather(g);
+  CopyWay way = {t, g.prefix, nullptr, nullptr, s.imageWidth, 0, 0, Previous{s.previousCode, 0, 0}};
   if (!from.afresh) {
     // A table taken over inside it: its entries made again from the line
     // buffer's, in the order they were made, and the code decoded last
@@ -272,6 +279,11 @@ int DecodeByCopying(GifCall& g, Takeover& from) {
     if (nextFree < unsigned(kMaxCodes)) way.previous = CopyPrevious(t, Entry(g.prefix, nextFree));
     way.tableStart = 0 - from.tablePixels;  // so that the table's pixels count from its first code
   }
+  // Only then the row begun into the line, over the prefix entries just read.
+  const size_t begun = size_t(s.linePosition - s.lineStart);
+  std::memcpy(way.line, g.line + s.lineStart, begun);
+  way.out = way.line + begun;
+  way.Gather(g);
   return CodeLoop(g, from, way);
 }
 

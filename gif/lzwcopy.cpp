@@ -216,7 +216,7 @@ struct CopyWay {
 
   bool Root(GifCall& g, unsigned code, unsigned) {
     tableStart = Pixels();
-    previous = Previous{code, 1, code};
+    previous = Previous{code, 1, code & 0xFF};
     *out++ = uint8_t(code);
     return out < stop || PlaceRows(g);
   }
@@ -277,13 +277,15 @@ int DecodeByCopying(GifCall& g, Takeover& from) {
     for (unsigned code = firstFree; code < nextFree; ++code)
       SetCopyEntry(t, code, CopyPrevious(t, Entry(g.prefix, code)), Entry(g.suffix, code) & 0xFF);
     if (nextFree < unsigned(kMaxCodes)) way.previous = CopyPrevious(t, Entry(g.prefix, nextFree));
-    way.tableStart = 0 - from.tablePixels;  // so that the table's pixels count from its first code
   }
   // Only then the row begun into the line, over the prefix entries just read.
   const size_t begun = size_t(s.linePosition - s.lineStart);
   std::memcpy(way.line, g.line + s.lineStart, begun);
   way.out = way.line + begun;
   way.Gather(g);
+  // A table taken over counts its pixels from its first code, the row begun
+  // among them (unsigned, the start may lie before the way's first pixel).
+  if (!from.afresh) way.tableStart = way.Pixels() - from.tablePixels;
   return CodeLoop(g, from, way);
 }
 

@@ -364,8 +364,11 @@ struct Outcome {
   std::vector<uint8_t> planes;  // the planar layouts' memory, which layout 1 leaves alone
 };
 
-Outcome ShowOnPattern(const std::string& bytes, const ShowArgs& a) {
+// The way is forced after the PC's reset, which sets the decoder back to
+// choosing its own ways.
+Outcome ShowOnPattern(const std::string& bytes, const ShowArgs& a, gif::LzwWay way = gif::kChosenWay) {
   StartGraphicsPc();
+  gif::ForceLzwWay(way);
   FillScreenPattern();
   Outcome o;
   o.shown = ShowBytes(bytes, a);
@@ -410,8 +413,7 @@ void ExpectSameOutcome(const Outcome& one, const Outcome& other, const std::stri
 // The copy way against the line buffer's way: each forced for every table,
 // the outcomes compared byte for byte over the whole screen memory.
 Outcome ShowGoing(gif::LzwWay way, const std::string& bytes, const ShowArgs& a) {
-  gif::ForceLzwWay(way);
-  Outcome o = ShowOnPattern(bytes, a);
+  Outcome o = ShowOnPattern(bytes, a, way);
   gif::ForceLzwWay(gif::kChosenWay);
   return o;
 }

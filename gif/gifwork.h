@@ -17,7 +17,7 @@ namespace gif {
 constexpr size_t kStateBytes = 86;     // the loader state record, with room to spare
 constexpr size_t kLineBytes = 1536;    // one image row, one byte per logical-screen column
 constexpr size_t kSuffixBytes = 8192;  // 4096 entries of 16 bits: the last pixel of each code's string
-constexpr size_t kPrefixBytes = 8192;  // 4096 entries of 16 bits: the code of each string's prefix
+constexpr size_t kPrefixBytes = 8192;  // 4096 entries of 16 bits: the code of each string's prefix (copying: its line)
 constexpr size_t kStackBytes = 4096;   // one decoded string, built from its end backwards
 constexpr size_t kSpare1Bytes = 128;   // not used
 constexpr size_t kColourBytes = 768;   // the global colour table, 256 entries of r, g, b

@@ -63,18 +63,20 @@ struct FreeCode {
 
 // After code's string (count pixels, beginning with first) was written: the
 // entry for the next free code completed with first, and the entry after it
-// begun with code. Nothing once the table is full. Free is a FreeCode or a
-// FastReader.
+// begun with code (none when that fills the table). Nothing once the table
+// is full. Free is a FreeCode or a FastReader.
 template <class Free>
 [[gnu::always_inline]] inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
                                             unsigned count, Free& free) {
   unsigned& nextFree = free.nextFree;
-  if (nextFree >= unsigned(kMaxCodes)) return;
-  suffix[2 * nextFree + kLowByte] = uint8_t(first);
-  free.Made();
-  if (nextFree < unsigned(kMaxCodes)) {
+  if (nextFree < unsigned(kMaxCodes) - 1) [[likely]] {
+    suffix[2 * nextFree + kLowByte] = uint8_t(first);
+    free.Made();
     SetEntry(prefix, nextFree, uint16_t(code));
     SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
+  } else if (nextFree == unsigned(kMaxCodes) - 1) {
+    suffix[2 * nextFree + kLowByte] = uint8_t(first);
+    free.Made();
   }
 }
 

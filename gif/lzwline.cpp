@@ -79,6 +79,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
       linePos[0] = uint8_t(first);
       linePos[1] = uint8_t(s0);
       linePos += count;
+      AddEntry<true>(suffix, prefix, code, first, count, f);
     } else {
       if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code
         leftOver = true;
@@ -86,8 +87,8 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
       }
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
+      AddEntry(suffix, prefix, code, first, count, f);
     }
-    AddEntry(suffix, prefix, code, first, count, f);
   }
   f.Back(c);
   linePosition = linePos;

@@ -65,7 +65,7 @@ struct FreeCode {
 // entry for the next free code completed with first, and the entry after it
 // begun with code (none when that fills the table). Nothing once the table
 // is full. Free is a FreeCode or a FastReader.
-template <class Free>
+template <bool kShort = false, class Free>
 [[gnu::always_inline]] inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
                                             unsigned count, Free& free) {
   unsigned& nextFree = free.nextFree;
@@ -73,7 +73,9 @@ template <class Free>
     suffix[2 * nextFree + kLowByte] = uint8_t(first);
     free.Made();
     SetEntry(prefix, nextFree, uint16_t(code));
-    SetEntry(suffix, nextFree, SuffixEntry(first, count + 1));
+    // A string of one or two pixels (kShort) makes one of two or three,
+    // whose length needs no cap.
+    SetEntry(suffix, nextFree, kShort ? uint16_t((first & 0xFF) | (count + 1) << 8) : SuffixEntry(first, count + 1));
   } else if (nextFree == unsigned(kMaxCodes) - 1) {
     suffix[2 * nextFree + kLowByte] = uint8_t(first);
     free.Made();

@@ -2,15 +2,21 @@
 // entries in the string table (lzwtable.h), and each finished row placed
 // from there.
 //
-// A string of one or two pixels is written from its entries alone and a
-// longer one straight into the line from its last pixel back, without a
-// bound test; only one that reaches the row's end (or is too long for the
-// entries to say) is gathered backwards on the decode stack and copied into
-// the line in blocks split only at the row's end. The common codes run in a
-// routine of their own, FastCodes, so that its values stay in registers.
+// The line buffer gathers rows from the image's left edge, as many whole
+// ones as its 1,536 bytes hold from there, but no more than the decoder may
+// finish before the window's bottom ends decoding; they are placed together
+// once the last is full, and before decoding ends or the next way takes
+// over. A string of one or two pixels is written from its entries alone and
+// a longer one straight into the line from its last pixel back, without a
+// bound test; only one that reaches the end of the rows gathered (or is too
+// long for the entries to say) is gathered backwards on the decode stack
+// and copied into the line in blocks split only there. The common codes run
+// in a routine of their own, FastCodes, so that its values stay in
+// registers.
 //
-// Invariant: between codes the line position lies inside the row, short of
-// its end: a row is placed as soon as it is full.
+// Invariant: between codes the line position lies inside the rows gathered,
+// short of their end, so that the last row the decoder may finish is never
+// among the rows finished and not yet placed.
 #include <algorithm>
 #include <cstring>
 
@@ -23,38 +29,16 @@ namespace gif {
 
 namespace {
 
-// Copies count pixels into the line, placing each row that completes, and
-// returns where the next pixel goes; nullptr when the row advance ends
-// decoding. The slow path: a string that reaches the row's end.
-uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* linePos, size_t* rows) {
-  GifState& s = *g.state;
-  uint8_t* const lineStart = g.line + s.lineStart;
-  uint8_t* const lineEnd = g.line + s.lineEnd;
-  while (count > 0) {
-    size_t n = std::min<size_t>(count, size_t(lineEnd - linePos));
-    std::memcpy(linePos, from, n);
-    linePos += n;
-    from += n;
-    count -= n;
-    if (linePos == lineEnd) {
-      PlaceRow(g, lineStart);
-      ++*rows;
-      if (!AdvanceRow(g)) return nullptr;
-      linePos = lineStart;
-    }
-  }
-  return linePos;
-}
-
 // A routine of its own so that its values stay in registers: it decodes
 // codes for as long as the sub-block holds four more bytes and each code is
-// an ordinary one whose string's length is known and fits the row. Returns
-// true when it read a code that it leaves to the code loop (a clear, end or
-// bad code, a long string, the row's end), false when it stopped before
+// an ordinary one whose string's length is known and ends short of stop,
+// the end of the rows gathered. Returns true when it read a code that it
+// leaves to the code loop (a clear, end or bad code, a long string, the
+// end of the rows gathered), false when it stopped before
 // reading one (the sub-block's end is near, or the next free code has
 // reached stopAt, where the code loop asks whether to hand the table over).
 [[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
-                                 const uint8_t* lineEnd, unsigned stopAt) {
+                                 const uint8_t* stop, unsigned stopAt) {
   if (!FastReader::Ready(c)) return false;
   uint8_t* const prefix = suffix + kSuffixBytes;
   FastReader f(c);
@@ -69,7 +53,7 @@ uint8_t* PutPixels(GifCall& g, const uint8_t* from, size_t count, uint8_t* lineP
     }
     const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
     const unsigned count = s0 >> 8;
-    const size_t room = size_t(lineEnd - linePos);
+    const size_t room = size_t(stop - linePos);
     unsigned first;
     if (count - 1 <= 1 && room > 2) {
       // One or two pixels: the prefix code's and the last, as the entries
@@ -101,28 +85,65 @@ struct LineWay {
   uint8_t* suffix;  // the suffix table; the prefix table follows it
   uint8_t* prefix;
   uint8_t* lineStart;  // the image's left edge in the line buffer
-  uint8_t* lineEnd;    // just after its right edge
+  size_t width;        // the image's
+  uint8_t* stop;       // just after the rows gathered
   uint8_t* linePos;    // where the next pixel goes; nullptr once the row advance ended decoding
   size_t rows;         // rows finished since the way began
   size_t tableStart;   // pixels decoded, since the way began, before the table's first code
   unsigned stopAt;     // the next free code at which the fast routine stops, for the hand-over's question
 
-  size_t Pixels() const { return rows * size_t(lineEnd - lineStart) + size_t(linePos - lineStart); }
+  size_t Pixels() const { return rows * width + size_t(linePos - lineStart); }
 
-  bool Fast(Codes& c, unsigned* code) { return FastCodes(c, linePos, code, suffix, lineEnd, stopAt); }
+  // The rows the line gathers from here: as many as fit, as many as the
+  // decoder may finish.
+  void Gather(const GifCall& g) {
+    const size_t fit = size_t(g.line + kLineBytes - lineStart) / width;
+    stop = lineStart + width * std::min(fit, RowsLeft(g));
+  }
+
+  // Places the rows finished and moves the pixels after them to the row's
+  // start; false when the row advance ended decoding.
+  bool PlaceRows(GifCall& g) {
+    const uint8_t* row = lineStart;
+    while (linePos >= row + width) {
+      PlaceRow(g, row);
+      ++rows;
+      if (!AdvanceRow(g)) return false;
+      row += width;
+    }
+    const size_t begun = size_t(linePos - row);
+    std::memmove(lineStart, row, begun);
+    linePos = lineStart + begun;
+    Gather(g);
+    return true;
+  }
+
+  // Copies count pixels into the line, placing the rows gathered each time
+  // they are full; false when the row advance ends decoding. The slow path:
+  // a string that reaches the end of the rows gathered.
+  bool PutPixels(GifCall& g, const uint8_t* from, size_t count) {
+    while (count > 0) {
+      const size_t n = std::min<size_t>(count, size_t(stop - linePos));
+      std::memcpy(linePos, from, n);
+      linePos += n;
+      from += n;
+      count -= n;
+      if (linePos == stop && !PlaceRows(g)) return false;
+    }
+    return true;
+  }
+
+  bool Fast(Codes& c, unsigned* code) { return FastCodes(c, linePos, code, suffix, stop, stopAt); }
 
   bool Root(GifCall& g, unsigned code, unsigned nextFree) {
     tableStart = Pixels();
     stopAt = nextFree + kFirstAsking - 1;
     SetEntry(prefix, nextFree, uint16_t(code));
     SetEntry(suffix, nextFree, SuffixEntry(code, 2));
-    if (linePos + 1 < lineEnd) {
-      *linePos++ = uint8_t(code);
-      return true;
-    }
-    const uint8_t pixel = uint8_t(code);
-    linePos = PutPixels(g, &pixel, 1, linePos, &rows);
-    return linePos != nullptr;
+    *linePos++ = uint8_t(code);
+    if (linePos < stop || PlaceRows(g)) return true;
+    linePos = nullptr;
+    return false;
   }
 
   bool String(GifCall& g, unsigned code, unsigned& nextFree, unsigned& width) {
@@ -130,7 +151,7 @@ struct LineWay {
     const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
     unsigned count = s0 >> 8;
     unsigned first;
-    const size_t room = size_t(lineEnd - linePos);
+    const size_t room = size_t(stop - linePos);
     if (count <= 2 && room > 2) {
       // One or two pixels: the prefix code's and the last (see FastCodes).
       first = p0 & 0xFF;
@@ -143,8 +164,8 @@ struct LineWay {
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     } else {
-      // Very long, or reaching the row's end: gathered backwards on the
-      // decode stack.
+      // Very long, or reaching the end of the rows gathered: gathered
+      // backwards on the decode stack.
       const unsigned firstFree = g.state->firstFreeCode;
       uint8_t* const stackEnd = g.stack + kStackBytes;
       uint8_t* sp = stackEnd;
@@ -156,8 +177,8 @@ struct LineWay {
       *--sp = uint8_t(walk);
       first = walk & 0xFF;
       count = unsigned(stackEnd - sp);
-      linePos = PutPixels(g, sp, count, linePos, &rows);
-      if (!linePos) {
+      if (!PutPixels(g, sp, count)) {
+        linePos = nullptr;
         if (nextFree < unsigned(kMaxCodes)) suffix[2 * nextFree + kLowByte] = uint8_t(first);
         return false;
       }
@@ -176,7 +197,12 @@ struct LineWay {
     stopAt = nextFree + kAskingAgain;
     return LongEarly(TablePixels(g), nextFree - g.state->firstFreeCode + 1);
   }
-  void HandOver(GifCall& g) { g.state->linePosition = uint16_t(linePos - g.line); }
+  // The rows finished placed (which never ends decoding: see the
+  // invariant), the row begun at the row's start.
+  void HandOver(GifCall& g) {
+    PlaceRows(g);
+    g.state->linePosition = uint16_t(linePos - g.line);
+  }
 
   int Finish(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {
     GifState& s = *g.state;
@@ -185,7 +211,7 @@ struct LineWay {
       s.previousCode = Entry(prefix, nextFree);
       s.firstPixel = uint16_t(Entry(suffix, nextFree) & 0xFF);
     }
-    if (linePos) s.linePosition = uint16_t(linePos - g.line);
+    if (linePos) HandOver(g);
     return FinishCodes(g, nextFree, r, result);
   }
 };
@@ -197,7 +223,8 @@ int DecodeInTheLine(GifCall& g, Takeover& from) {
   // The prefix table follows the suffix table, so one pointer reaches both.
   static_assert(kPrefixAt == kSuffixAt + kSuffixBytes, "the prefix table follows the suffix table");
   LineWay way = {
-      g.suffix, g.suffix + kSuffixBytes, g.line + s.lineStart, g.line + s.lineEnd, g.line + s.linePosition, 0, 0, 0};
+      g.suffix, g.suffix + kSuffixBytes, g.line + s.lineStart, s.imageWidth, nullptr, g.line + s.linePosition, 0, 0, 0};
+  way.Gather(g);
   SetRootEntries(way.suffix, way.prefix, s.firstFreeCode - 2u);
   return CodeLoop(g, from, way);
 }

@@ -731,4 +731,37 @@ TEST(GifLzw, ATableHandedOverInsideItAgreesWithTheLine) {
   }
 }
 
+// Every way stops where the window's bottom ends decoding, however many rows
+// it gathers before placing them: the data ends a few pixels after the
+// bottom row, with no end code, and the call still succeeds, the rows below
+// the window untouched.
+TEST(GifLzw, EveryWayStopsAtTheWindowsBottomBeforeTheDataEnds) {
+  unsigned seed = 21;
+  for (int w : {5, 37, 320}) {
+    for (bool runs : {false, true}) {
+      const int h = 60, shown = 30;
+      GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+      const size_t n = size_t(w) * shown + 5;
+      const std::vector<uint8_t> pixels = runs ? RunPixels(n, 16, seed++) : NoisePixels(n, seed++, 16);
+      LzwOptions options;
+      options.endCode = false;
+      for (const LzwCode& c : EncodeLzw(pixels, 4, options)) p.rawCodes.push_back(c.value);
+      p.minCodeSize = 4;
+      ShowArgs a = ScreenFor(w, false);
+      a.y2 = int16_t(shown - 1);
+      for (gif::LzwWay way : {gif::kChosenWay, gif::kInTheLine, gif::kCopying}) {
+        const std::string what = "width " + std::to_string(w) + (runs ? " runs" : " noise") + " way " +
+                                 std::to_string(int(way));
+        Outcome o = ShowOnPattern(WriteGif(p), a, way);
+        gif::ForceLzwWay(gif::kChosenWay);
+        EXPECT_EQ(o.shown.result, 0) << what;
+        EXPECT_EQ(o.shown.error, 0) << what;
+        ExpectRows(o, a, w, pixels, size_t(shown), what);
+        for (size_t i = size_t(a.base) + size_t(shown) * a.pitch; i < kGraphicsBytes; ++i)
+          ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -34,9 +34,9 @@ namespace {
 // an ordinary one whose string's length is known and ends short of stop,
 // the end of the rows gathered. Returns true when it read a code that it
 // leaves to the code loop (a clear, end or bad code, a long string, the
-// end of the rows gathered), false when it stopped before
-// reading one (the sub-block's end is near, or the next free code has
-// reached stopAt, where the code loop asks whether to hand the table over).
+// end of the rows gathered), false when it stopped before reading one (the
+// sub-block's end is near, or the next free code has reached stopAt, where
+// the code loop asks whether to hand the table over).
 [[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
                                  const uint8_t* stop, unsigned stopAt) {
   if (!FastReader::Ready(c)) return false;
@@ -57,8 +57,8 @@ namespace {
     unsigned first;
     if (count - 1 <= 1 && room > 2) {
       // One or two pixels: the prefix code's and the last, as the entries
-      // give them; for one the second byte lies inside the row, where the
-      // pixels that follow overwrite it.
+      // give them; for one the second byte lies inside the rows gathered,
+      // where the pixels that follow overwrite it.
       first = p0 & 0xFF;
       linePos[0] = uint8_t(first);
       linePos[1] = uint8_t(s0);
@@ -159,8 +159,8 @@ struct LineWay {
       linePos[1] = uint8_t(s0);
       linePos += count;
     } else if (count < kUnknownLength && count < room) {
-      // Its length known and the row has room: written straight into the
-      // line from its last pixel back.
+      // Its length known and the rows gathered have room: written straight
+      // into the line from its last pixel back.
       first = WriteStringAt(linePos, count, code, suffix, prefix);
       linePos += count;
     } else {

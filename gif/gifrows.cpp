@@ -138,6 +138,24 @@ size_t RowsLeft(const GifCall& g) {
   return size_t(std::max<long>(1, long(s.windowY2) - (long(s.currentRow) + s.yOffset) + 1));
 }
 
+uint8_t* GatheredEnd(const GifCall& g, uint8_t* start, size_t width, size_t room) {
+  return start + width * std::min(room / width, RowsLeft(g));
+}
+
+bool PlaceGathered(GifCall& g, uint8_t* start, size_t width, uint8_t*& at, size_t& rows) {
+  const uint8_t* row = start;
+  while (at >= row + width) {
+    PlaceRow(g, row);
+    ++rows;
+    if (!AdvanceRow(g)) return false;
+    row += width;
+  }
+  const size_t begun = size_t(at - row);
+  std::memmove(start, row, begun);
+  at = start + begun;
+  return true;
+}
+
 bool ImageComplete(const GifCall& g) {
   const GifState& s = *g.state;
   return s.interlaced ? s.interlacePass >= kPasses : s.currentRow >= s.imageBottom;

@@ -27,6 +27,17 @@ bool AdvanceRow(GifCall& g);
 // (at least the current one), all of them for an interlaced one.
 size_t RowsLeft(const GifCall& g);
 
+// Rows gathered in a line before they are placed, each width pixels, the
+// first at start: as many whole rows as room bytes hold, but no more than
+// the decoder may finish (RowsLeft), so that decoding ends where it would
+// row by row. The end of the last.
+uint8_t* GatheredEnd(const GifCall& g, uint8_t* start, size_t width, size_t room);
+
+// Places the rows finished among those gathered from start, up to at, and
+// moves the pixels after them to start, at following them; adds the rows
+// placed to rows. False when the row advance ended decoding.
+bool PlaceGathered(GifCall& g, uint8_t* start, size_t width, uint8_t*& at, size_t& rows);
+
 // Whether every row of the image has been placed (or dropped as off the
 // window): all rows down to the image's bottom, or all four passes.
 bool ImageComplete(const GifCall& g);

@@ -193,21 +193,12 @@ struct CopyWay {
 
   // The rows the line gathers from here: as many as fit, as many as the
   // decoder may finish.
-  void Gather(const GifCall& g) { stop = line + width * std::min(kLineBytes / width, RowsLeft(g)); }
+  void Gather(const GifCall& g) { stop = GatheredEnd(g, line, width, kLineBytes); }
 
   // Places the rows finished and moves the pixels after them to the line's
   // start; false when the row advance ended decoding.
   bool PlaceRows(GifCall& g) {
-    const uint8_t* row = line;
-    while (out >= row + width) {
-      PlaceRow(g, row);
-      ++rows;
-      if (!AdvanceRow(g)) return false;
-      row += width;
-    }
-    const size_t begun = size_t(out - row);
-    std::memmove(line, row, begun);
-    out = line + begun;
+    if (!PlaceGathered(g, line, width, out, rows)) return false;
     Gather(g);
     return true;
   }

@@ -96,24 +96,12 @@ struct LineWay {
 
   // The rows the line gathers from here: as many as fit, as many as the
   // decoder may finish.
-  void Gather(const GifCall& g) {
-    const size_t fit = size_t(g.line + kLineBytes - lineStart) / width;
-    stop = lineStart + width * std::min(fit, RowsLeft(g));
-  }
+  void Gather(const GifCall& g) { stop = GatheredEnd(g, lineStart, width, size_t(g.line + kLineBytes - lineStart)); }
 
   // Places the rows finished and moves the pixels after them to the row's
   // start; false when the row advance ended decoding.
   bool PlaceRows(GifCall& g) {
-    const uint8_t* row = lineStart;
-    while (linePos >= row + width) {
-      PlaceRow(g, row);
-      ++rows;
-      if (!AdvanceRow(g)) return false;
-      row += width;
-    }
-    const size_t begun = size_t(linePos - row);
-    std::memmove(lineStart, row, begun);
-    linePos = lineStart + begun;
+    if (!PlaceGathered(g, lineStart, width, linePos, rows)) return false;
     Gather(g);
     return true;
   }

@@ -47,18 +47,16 @@ inline void SetRootEntries(uint8_t* suffix, uint8_t* prefix, unsigned clearCode)
   }
 }
 
-// An entry has just been completed and nextFree moved past it: the code
-// width grows once the next free code needs one bit more, up to 12 bits.
-[[gnu::always_inline]] inline void GrowWidth(unsigned nextFree, unsigned& width) {
-  if (nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
-}
-
-// The next free code and the code width as the code loop holds them, moved
-// on as the fast routines' reader moves its own (FastReader::Made).
+// The next free code and the code width as the code loop holds them. An
+// entry has just been made for the next free code: it moves on, and the
+// width grows once the next free code needs one bit more, up to 12 bits, as
+// the fast routines' reader moves its own (FastReader::Made).
 struct FreeCode {
   unsigned& nextFree;
   unsigned& width;
-  void Made() { GrowWidth(++nextFree, width); }
+  void Made() {
+    if (++nextFree == 1u << width && width < unsigned(kMaxCodeWidth)) ++width;
+  }
 };
 
 // After code's string (count pixels, beginning with first) was written: the

@@ -22,6 +22,10 @@ const char kTitleImage[] = "title.png";
 
 namespace {
 
+// The title picture's size in the page (its 640x400 raster shown at 4:3).
+constexpr int kAspectWidth = 640;
+constexpr int kAspectHeight = 480;
+
 constexpr uint8_t kArticleAttribute = 113;  // the viewer's blue on light grey
 
 // Text for an HTML element or attribute value: code page 437 as UTF-8, and

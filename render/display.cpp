@@ -98,6 +98,7 @@ void PrepareSharpScale(int inWidth, int inHeight, int outWidth, int outHeight, S
   scale->outHeight = outHeight;
   Taps(inWidth, outWidth, &scale->columns);
   Taps(inHeight, outHeight, &scale->rows);
+  for (std::vector<uint8_t>& row : scale->across) row.assign(size_t(std::max(outWidth, 0)) * 3, 0);
 }
 
 void ScaleSharpRows(const SharpScale& s, const Picture& in, int firstRow, int lastRow, Picture* out, int* outFirst,
@@ -112,7 +113,7 @@ void ScaleSharpRows(const SharpScale& s, const Picture& in, int firstRow, int la
   }
   const size_t rowBytes = size_t(s.outWidth) * 3;
   // The last two source rows scaled across, reused by the output rows that follow.
-  std::vector<uint8_t> across[2] = {std::vector<uint8_t>(rowBytes), std::vector<uint8_t>(rowBytes)};
+  std::vector<uint8_t>* const across = s.across;
   int held[2] = {-1, -1};
   auto Across = [&](int row) -> const uint8_t* {
     for (int i = 0; i < 2; ++i)

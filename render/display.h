@@ -45,6 +45,9 @@ struct SharpScale {
   int inWidth = 0, inHeight = 0, outWidth = 0, outHeight = 0;
   std::vector<ScaleTap> columns;  // outWidth taps over the source's columns
   std::vector<ScaleTap> rows;     // outHeight taps over the source's rows
+  // Scratch for ScaleSharpRows, sized here so that a frame allocates
+  // nothing: the last two source rows scaled across.
+  mutable std::vector<uint8_t> across[2];
 };
 
 void PrepareSharpScale(int inWidth, int inHeight, int outWidth, int outHeight, SharpScale* scale);

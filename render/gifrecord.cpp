@@ -3,8 +3,6 @@
 #include "render/gifrecord.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,4 +87,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, int* why)
   if (!out.Open(path, why)) return false;
   out.Write(bytes);
   return out.Commit(why);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+  int why = 0;
+  if (WriteWholeFile(path, bytes, &why)) return true;
+  *error = "cannot write " + path + ": " + std::strerror(why);
+  return false;
 }

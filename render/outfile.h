@@ -43,3 +43,6 @@ class OutFile {
 
 // The bytes as the whole file at path; false with errno's value in *why.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, int* why);
+
+// The same, false with "cannot write PATH: REASON" in *error.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);

@@ -74,12 +74,9 @@ bool EncodePng(const Picture&, std::string*, std::string* error) {
 
 bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
   std::string bytes, why;
-  int failure = 0;
   if (!EncodePng(picture, &bytes, &why)) {
     *error = "cannot write " + path + ": " + why;
     return false;
   }
-  if (WriteWholeFile(path, bytes, &failure)) return true;
-  *error = "cannot write " + path + ": " + std::strerror(failure);
-  return false;
+  return WriteWholeFile(path, bytes, error);
 }

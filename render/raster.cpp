@@ -85,6 +85,21 @@ void RasterGraphicsRows(const uint8_t* pixels, const uint8_t* palette6, int firs
   }
 }
 
+namespace {
+
+// The first and the last of rows rows (each rowBytes long) that differ
+// between now and was; false when none does.
+bool ChangedRows(const uint8_t* now, const uint8_t* was, int rows, size_t rowBytes, int* first, int* last) {
+  *first = 0;
+  *last = rows - 1;
+  while (*first < rows && std::memcmp(now + *first * rowBytes, was + *first * rowBytes, rowBytes) == 0) ++*first;
+  if (*first == rows) return false;
+  while (std::memcmp(now + *last * rowBytes, was + *last * rowBytes, rowBytes) == 0) --*last;
+  return true;
+}
+
+}  // namespace
+
 bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisible, Picture* out) {
   bool graphics = PcGraphicsMode();
   bool changed = !last->shown || graphics != last->graphics;
@@ -98,15 +113,8 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
     bool whole = changed || last->pixels.size() != count ||
                  !std::equal(palette, palette + kPaletteBytes, last->palette.begin()) || out->width != kPictureWidth ||
                  out->height != kPictureHeight;
-    if (!whole) {
-      const uint8_t* was = last->pixels.data();
-      while (first < kGraphicsHeight &&
-             std::memcmp(memory + first * kGraphicsWidth, was + first * kGraphicsWidth, kGraphicsWidth) == 0)
-        ++first;
-      if (first == kGraphicsHeight) return false;
-      while (std::memcmp(memory + lastRow * kGraphicsWidth, was + lastRow * kGraphicsWidth, kGraphicsWidth) == 0)
-        --lastRow;
-    }
+    if (!whole && !ChangedRows(memory, last->pixels.data(), kGraphicsHeight, kGraphicsWidth, &first, &lastRow))
+      return false;
     last->pixels.assign(memory, memory + count);
     last->palette.assign(palette, palette + kPaletteBytes);
     RasterGraphicsRows(last->pixels.data(), last->palette.data(), first, lastRow, out);
@@ -122,12 +130,7 @@ bool RasterChangedScreen(ShownFrame* last, const VgaFont& font, bool blinkVisibl
   int first = 0, lastRow = kTextRows - 1;
   bool whole = changed || (last->blinks && blinkVisible != last->blinkVisible) || out->width != kTextWidth ||
                out->height != kTextHeight;
-  if (!whole) {
-    while (first < kTextRows && std::memcmp(cells + first * rowBytes, last->cells + first * rowBytes, rowBytes) == 0)
-      ++first;
-    if (first == kTextRows) return false;
-    while (std::memcmp(cells + lastRow * rowBytes, last->cells + lastRow * rowBytes, rowBytes) == 0) --lastRow;
-  }
+  if (!whole && !ChangedRows(cells, last->cells, kTextRows, rowBytes, &first, &lastRow)) return false;
   std::memcpy(last->cells, cells, sizeof cells);
   last->blinks = TextBlinks(cells);
   last->blinkVisible = blinkVisible;

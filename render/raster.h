@@ -24,9 +24,6 @@ constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
 constexpr int kPictureWidth = 2 * kGraphicsWidth;      // 640: the graphics screen's raster
 constexpr int kPictureHeight = 2 * kGraphicsHeight;    // 400
-// The title picture's size in the web archive's page (its 640x400 raster shown at 4:3).
-constexpr int kAspectWidth = 640;
-constexpr int kAspectHeight = 480;
 
 // Attribute blink: the VGA turns blinking cells off and on every 16 frames of
 // its 70.087 Hz refresh, 228.3 ms each way.

@@ -1,8 +1,6 @@
 #include "render/snapshot.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "tables/cp437.h"
 #include "platform/pc.h"
@@ -21,13 +19,6 @@ Snapshots gSnapshots;
 // The snapshot's path without its ending.
 std::string SnapshotBase(const std::string& folder, const std::string& name) {
   return (folder.empty() ? std::string(".") : folder) + "/" + name;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
-  int why = 0;
-  if (WriteWholeFile(path, bytes, &why)) return true;
-  *error = "cannot write " + path + ": " + std::strerror(why);
-  return false;
 }
 
 // NAME.png: the screen as the window shows it. Without an installed font the
@@ -91,8 +82,8 @@ std::vector<std::string> SnapshotFiles(const std::string& folder, const std::str
 bool WriteSnapshot(const std::string& folder, const std::string& name, std::string* error) {
   std::string base = SnapshotBase(folder, name);
   if (!PcGraphicsMode()) {
-    return WriteFile(base + ".txt", SnapshotText(), error) && WriteFile(base + ".attr", SnapshotAttributes(), error) &&
-           WritePicture(base, error);
+    return WriteWholeFile(base + ".txt", SnapshotText(), error) &&
+           WriteWholeFile(base + ".attr", SnapshotAttributes(), error) && WritePicture(base, error);
   }
   std::string pgm = "P5\n320 200\n255\n";
   pgm.append(reinterpret_cast<const char*>(PcGraphicsMemory()), kGraphicsWidth * kGraphicsHeight);
@@ -100,5 +91,6 @@ bool WriteSnapshot(const std::string& folder, const std::string& name, std::stri
   const uint8_t* p = PcPalette();
   for (int i = 0; i < 256; ++i)
     pal += std::to_string(p[i * 3]) + " " + std::to_string(p[i * 3 + 1]) + " " + std::to_string(p[i * 3 + 2]) + "\n";
-  return WriteFile(base + ".pgm", pgm, error) && WriteFile(base + ".pal", pal, error) && WritePicture(base, error);
+  return WriteWholeFile(base + ".pgm", pgm, error) && WriteWholeFile(base + ".pal", pal, error) &&
+         WritePicture(base, error);
 }

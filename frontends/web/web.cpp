@@ -68,6 +68,8 @@ class WebFrontEnd : public FrontEnd {
   std::vector<uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
   std::string mirrored_;       // the mirror's text last handed to the page
   bool mirroredGraphics_ = false;
+  bool mirrorKnown_ = false;                    // the screen below was mirrored
+  uint8_t mirroredCells_[kTextCells * 2] = {};  // the text page the mirror was last built from
 };
 
 // Draws the screen when it differs from the last frame or the page's display
@@ -128,6 +130,13 @@ bool WebFrontEnd::TakeKeys() {
 // input: the screen is read there, not in the frames of its animations.
 void WebFrontEnd::Mirror() {
   if (!frame_.shown) return;
+  // The same screen as at the last wait (a poll in the menu or an article):
+  // nothing to build.
+  if (mirrorKnown_ && frame_.graphics == mirroredGraphics_ &&
+      (frame_.graphics || std::memcmp(frame_.cells, mirroredCells_, sizeof mirroredCells_) == 0))
+    return;
+  mirrorKnown_ = true;
+  std::memcpy(mirroredCells_, frame_.cells, sizeof mirroredCells_);
   std::string text = frame_.graphics ? std::string() : MirrorMessage(MirrorOfText(frame_.cells));
   if (text == mirrored_ && frame_.graphics == mirroredGraphics_) return;
   mirrored_ = text;

@@ -129,11 +129,9 @@ bool FocusLeavesNext() {
   return false;
 }
 
-bool IsModifier(SDL_Scancode scancode) {
-  return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_LSHIFT ||
-         scancode == SDL_SCANCODE_RSHIFT || scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL ||
-         scancode == SDL_SCANCODE_LGUI || scancode == SDL_SCANCODE_RGUI;
-}
+// SDL numbers the eight modifiers in one run: left and right Ctrl, Shift,
+// Alt and GUI.
+bool IsModifier(SDL_Scancode scancode) { return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI; }
 
 // Whether the renderer draws through OpenGL carried out on the processor
 // (Mesa's llvmpipe and softpipe, as on a virtual display or a machine

@@ -5,7 +5,6 @@
 #include "app/article.h"
 #include "console/console.h"
 #include "gif/gif.h"
-#include "platform/issuearchive.h"
 #include "render/snapshot.h"
 #include "render/vgafont.h"
 #include "screen/delay.h"
@@ -23,7 +22,6 @@ void ResetAll(const HardwareProfile& profile) {
   ResetArticleViewer();
   ResetVgaFont();
   ResetSnapshots();
-  ResetIssueArchive();
   ResetGifLoader();
 }
 

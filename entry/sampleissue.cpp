@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/menu_items.h"
 #include "platform/pc.h"
 
 namespace {
@@ -48,8 +47,7 @@ std::string FindSampleIssue() {
 }
 
 bool CurrentFolderHoldsNoIssueFile() {
-  if (Holds(kTitlePictureName)) return false;
-  for (const MenuItem& item : kMenuItems)
-    if (item.fileName && Holds(item.fileName)) return false;
+  for (const char* name : IssueFileNames())
+    if (Holds(name)) return false;
   return true;
 }

@@ -399,10 +399,6 @@ void CloseIssueArchive() {
   gArchive.root.clear();
 }
 
-void ResetIssueArchive() {
-  for (int s = 0; s < kFileHandles; ++s) CloseArchiveMember(s);
-}
-
 bool IssueArchiveOpen() { return gArchive.fd >= 0; }
 
 int OpenArchiveMember(int slot, const std::string& name) {
@@ -451,7 +447,6 @@ bool OpenIssueArchive(int fd, std::string* error) {
   return false;
 }
 void CloseIssueArchive() {}
-void ResetIssueArchive() {}
 bool IssueArchiveOpen() { return false; }
 int OpenArchiveMember(int, const std::string&) { return 6; }
 int ReadArchiveMember(int, void*, size_t, size_t* got) {

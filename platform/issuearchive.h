@@ -22,8 +22,6 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 // members; on failure closes fd and gives a one-line reason.
 bool OpenIssueArchive(int fd, std::string* error);
 void CloseIssueArchive();
-// Closes every member a run left open; the archive and its listing stay.
-void ResetIssueArchive();
 bool IssueArchiveOpen();
 
 // The member of the name into slot (0 to kFileHandles - 1, one per file handle), and its bytes in order. Each

@@ -28,7 +28,6 @@ constexpr int kSixelAttribute = 4;
 // counting bytes shows as two printable Latin-1 characters (U+00E9 as
 // C3 A9), written at the start of this row, then erased.
 constexpr int kProbeRow = 2;  // 1-based; not 1, whose cursor report would read as F3 with modifiers
-constexpr char kProbe[] = "\x1b[2;1H\xc3\xa9\x1b[6n\x1b[2K";
 
 // A cell size of width x height pixels, if both are plausible.
 void SetCellSize(int width, int height, TerminalAbilities* a) {
@@ -112,7 +111,7 @@ std::string AbilityQueries(const TerminalAbilities& a) {
         "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";  // a 24-bit background, read back
   if (!a.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   queries += "\x1b[16t";  // the cell's size in pixels
-  if (a.probeUtf8) queries += kProbe;
+  if (a.probeUtf8) queries += "\x1b[" + std::to_string(kProbeRow) + ";1H\xc3\xa9\x1b[6n\x1b[2K";
   return queries + "\x1b[c";  // primary device attributes (sixel among them), last
 }
 

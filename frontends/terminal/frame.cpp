@@ -207,7 +207,7 @@ void ComposeMessage(const std::string& text, Frame* frame) {
 }
 
 int RowsNeeded(const uint8_t* page) {
-  return EmptyTextRow(page, kTextRows - 1) || EmptyTextRow(page, 0) ? kTextRows - 1 : kTextRows;
+  return FirstTextRow(page, kTextColumns, kTextRows - 1) >= 0 ? kTextRows - 1 : kTextRows;
 }
 
 void ComposeSizeMessage(int columns, int rows, int rowsNeeded, Frame* frame) {

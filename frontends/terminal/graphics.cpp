@@ -2,6 +2,7 @@
 #include "frontends/terminal/graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -76,9 +77,15 @@ bool IndexColours(const Picture& raster, std::vector<uint8_t>* pixels, std::vect
   pixels->resize(size_t(raster.width) * raster.height);
   palette->assign(768, 0);
   std::vector<uint32_t> seen;
+  uint32_t lastRgb = UINT32_MAX;  // the pixel before's colour and index: runs of one colour are the rule
+  uint8_t lastIndex = 0;
   for (size_t i = 0; i < pixels->size(); ++i) {
     const uint8_t* p = raster.rgb.data() + i * 3;
     uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    if (rgb == lastRgb) {
+      (*pixels)[i] = lastIndex;
+      continue;
+    }
     size_t k = 0;
     while (k < seen.size() && seen[k] != rgb) ++k;
     if (k == seen.size()) {
@@ -86,7 +93,8 @@ bool IndexColours(const Picture& raster, std::vector<uint8_t>* pixels, std::vect
       seen.push_back(rgb);
       for (int c = 0; c < 3; ++c) (*palette)[k * 3 + c] = uint8_t(p[c] >> 2);  // the text colours' 6 bits
     }
-    (*pixels)[i] = uint8_t(k);
+    (*pixels)[i] = lastIndex = uint8_t(k);
+    lastRgb = rgb;
   }
   return true;
 }

@@ -229,12 +229,14 @@ void ArchiveSeeds() {
   for (const auto& [name, bytes] : issue) inFolder.push_back({"Issue/" + name, bytes});
   const Form zip = {"", archive_write_set_format_zip, nullptr, nullptr};
   const Form tarBz2 = {"", archive_write_set_format_ustar, archive_write_add_filter_bzip2, nullptr};
-  Save("archive", "zip", Archive(zip, issue));
+  const std::string base = Archive(zip, issue);
+  const std::string tar = Archive({"", archive_write_set_format_ustar, nullptr, nullptr}, issue);
+  Save("archive", "zip", base);
   Save("archive", "zip-stored-in-a-folder",
        Archive({"", archive_write_set_format_zip, nullptr, "zip:compression=store"}, inFolder));
   Save("archive", "zip-encrypted",
        Archive({"", archive_write_set_format_zip, nullptr, "zip:encryption=zipcrypt"}, issue));
-  Save("archive", "tar", Archive({"", archive_write_set_format_ustar, nullptr, nullptr}, issue));
+  Save("archive", "tar", tar);
   Save("archive", "tar.gz",
        Archive({"", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr}, issue));
   Save("archive", "tar.bz2", Archive(tarBz2, issue));
@@ -250,7 +252,6 @@ void ArchiveSeeds() {
   Save("archive", "ar", Archive({"", archive_write_set_format_ar_svr4, nullptr, nullptr}, issue));
   Save("archive", "lzh", LhaArchive(issue));
 
-  const std::string base = Archive(zip, issue);
   Save("archive", "zip-directory-of-1001", WithExtraDirectoryEntries(base, 1001 - 3, false));
   Save("archive", "zip64-claiming-a-million", WithExtraDirectoryEntries(base, 10, true, 1000000));
   Members bomb = {{"zeros.bin", std::string(size_t(70) << 20, '\0')}, issue[0]};
@@ -260,7 +261,6 @@ void ArchiveSeeds() {
   for (int k = 0; k < 1001; ++k) many.push_back({"f" + std::to_string(k), ""});
   Save("archive", "1001-members.tar.bz2", Archive(tarBz2, many));
   Save("archive", "zip-cut-short", base.substr(0, base.size() / 2));
-  const std::string tar = Archive({"", archive_write_set_format_ustar, nullptr, nullptr}, issue);
   Save("archive", "tar-cut-in-a-member", tar.substr(0, 512 + 10));
 }
 #endif

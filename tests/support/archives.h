@@ -10,6 +10,13 @@
 
 using Members = std::vector<std::pair<std::string, std::string>>;  // name, bytes
 
+// v's low bytes, least significant first.
+inline std::string LittleEndian(uint64_t v, int bytes) {
+  std::string s;
+  for (int k = 0; k < bytes; ++k) s += char((v >> (8 * k)) & 0xFF);
+  return s;
+}
+
 // An LHA archive of level-0 headers and stored (-lh0-) members, as the DOS
 // archivers wrote it; the archive library only reads this form.
 inline std::string LhaArchive(const Members& members) {
@@ -21,11 +28,7 @@ inline std::string LhaArchive(const Members& members) {
     }
     return crc;
   };
-  auto le = [](uint32_t v, int bytes) {
-    std::string s;
-    for (int k = 0; k < bytes; ++k) s += char((v >> (8 * k)) & 0xFF);
-    return s;
-  };
+  auto le = LittleEndian;
   std::string out;
   for (const auto& [name, bytes] : members) {
     std::string h = "-lh0-" + le(uint32_t(bytes.size()), 4) + le(uint32_t(bytes.size()), 4) +
@@ -43,11 +46,7 @@ inline std::string LhaArchive(const Members& members) {
 // end record rewritten, in the zip64 form when asked, counting claimed
 // entries where that is not 0 (else as many as there are).
 inline std::string WithExtraDirectoryEntries(const std::string& zip, int extra, bool zip64, uint64_t claimed = 0) {
-  auto le = [](uint64_t v, int bytes) {
-    std::string s;
-    for (int k = 0; k < bytes; ++k) s += char((v >> (8 * k)) & 0xFF);
-    return s;
-  };
+  auto le = LittleEndian;
   auto get = [&](size_t at, int bytes) {
     uint64_t v = 0;
     for (int k = bytes - 1; k >= 0; --k) v = v << 8 | (unsigned char)zip[at + size_t(k)];

@@ -9,6 +9,20 @@
 
 #include "platform/pc.h"
 
+// Whether the tests were built with the address sanitizer, which needs more
+// address space than a memory limit of the program's size leaves.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh empty folder under the system's temporary folder, removed with its
 // files when the object goes.
 class TempFolder {

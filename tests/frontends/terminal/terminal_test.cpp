@@ -627,13 +627,7 @@ TEST_F(PtyTest, CtrlCEndsTheProgramWhileATerminalTakesNoOutput) {
 // "out of memory" and status 2, never by a signal, and gives the terminal
 // back, settings and modes.
 TEST_F(PtyTest, RunningOutOfMemoryGivesTheTerminalBack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#endif
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
   TempFolder folder;
   const std::string errPath = folder.path() + "/err";
   int outOfMemory = 0, whole = 0;

@@ -150,14 +150,24 @@ void ScaleSharp(const Picture& in, int width, int height, Picture* out) {
 }
 
 void DrawDisplay(const Picture& raster, Aspect aspect, int width, int height, Picture* out) {
+  SharpScale scale;
+  Picture scaled;
+  DrawDisplay(raster, aspect, width, height, &scale, &scaled, out);
+}
+
+void DrawDisplay(const Picture& raster, Aspect aspect, int width, int height, SharpScale* scale, Picture* scaled,
+                 Picture* out) {
   out->width = width;
   out->height = height;
   out->rgb.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 3, 0);
   DisplayArea area = PlaceDisplay(raster.width, raster.height, aspect, width, height);
   if (area.width <= 0) return;
-  Picture scaled;
-  ScaleSharp(raster, area.width, area.height, &scaled);
+  if (scale->inWidth != raster.width || scale->inHeight != raster.height || scale->outWidth != area.width ||
+      scale->outHeight != area.height)
+    PrepareSharpScale(raster.width, raster.height, area.width, area.height, scale);
+  int first = 0, last = 0;
+  ScaleSharpRows(*scale, raster, 0, raster.height - 1, scaled, &first, &last);
   for (int y = 0; y < area.height; ++y)
     std::memcpy(&out->rgb[(size_t(area.y + y) * size_t(width) + size_t(area.x)) * 3],
-                &scaled.rgb[size_t(y) * size_t(area.width) * 3], size_t(area.width) * 3);
+                &scaled->rgb[size_t(y) * size_t(area.width) * 3], size_t(area.width) * 3);
 }

@@ -63,3 +63,9 @@ void ScaleSharp(const Picture& in, int width, int height, Picture* out);
 // The raster as a display of width x height shows it: black, with the raster
 // scaled sharply into its display area (PlaceDisplay).
 void DrawDisplay(const Picture& raster, Aspect aspect, int width, int height, Picture* out);
+
+// The same for a caller that draws one display again and again (the GIF
+// recorder's frames): the scale, prepared again only when a size changes,
+// and the scaled raster are kept in *scale and *scaled between calls.
+void DrawDisplay(const Picture& raster, Aspect aspect, int width, int height, SharpScale* scale, Picture* scaled,
+                 Picture* out);

@@ -104,8 +104,8 @@ class GifRecorder : public FrameRecorder {
   // of delay hundredths over what is shown; an unchanged picture lengthens
   // the last frame instead.
   void Store(const Picture& raster, int64_t delay) {
-    Picture picture;
-    DrawDisplay(raster, aspect_, width_, height_, &picture);
+    DrawDisplay(raster, aspect_, width_, height_, &scale_, &scaled_, &picture_);
+    const Picture& picture = picture_;
     int left = width_, top = height_, right = -1, bottom = -1;
     for (int y = 0; y < height_; ++y) {
       const uint8_t* a = &picture.rgb[size_t(y) * width_ * 3];
@@ -217,6 +217,8 @@ class GifRecorder : public FrameRecorder {
   std::string out_;                                    // the bytes not yet written: the last frame's, or the start
   size_t lastDelayAt_ = std::string::npos;  // where the last frame's delay stands in out_; npos before the first
   Picture shown_;                           // what the frames stored so far show; black before the first
+  SharpScale scale_;                        // the raster's scale to the display, kept while the sizes are
+  Picture scaled_, picture_;                // the raster scaled, and the display: kept between frames
   Picture pending_;                         // the latest screen's raster, not yet stored: it lasts until the next
   int64_t start_ = 0;                       // when pending_ began to show, recording nanoseconds
   bool have_ = false;                       // pending_ holds a screen

@@ -141,6 +141,20 @@ void ScaleSharpRows(const SharpScale& s, const Picture& in, int firstRow, int la
   }
 }
 
+bool ScaleChangedLines(const Picture& raster, const ShownFrame& frame, const DisplayArea& area, bool whole,
+                       bool changed, SharpScale* scale, Picture* scaled, int* first, int* last) {
+  *first = 0;
+  *last = -1;
+  if (area.width <= 0 || area.height <= 0) return false;
+  const bool reshaped = whole || area.width != scale->outWidth || area.height != scale->outHeight ||
+                        raster.width != scale->inWidth || raster.height != scale->inHeight;
+  if (reshaped) PrepareSharpScale(raster.width, raster.height, area.width, area.height, scale);
+  if (reshaped || changed)
+    ScaleSharpRows(*scale, raster, reshaped ? 0 : frame.firstLine, reshaped ? raster.height - 1 : frame.lastLine,
+                   scaled, first, last);
+  return reshaped;
+}
+
 void ScaleSharp(const Picture& in, int width, int height, Picture* out) {
   SharpScale s;
   PrepareSharpScale(in.width, in.height, width, height, &s);

@@ -57,6 +57,14 @@ void PrepareSharpScale(int inWidth, int inHeight, int outWidth, int outHeight, S
 // *outFirst..*outLast (none when *outFirst > *outLast).
 void ScaleSharpRows(const SharpScale& scale, const Picture& in, int firstRow, int lastRow, Picture* out, int* outFirst,
                     int* outLast);
+// Brings *scaled up to the raster for a display area: the scale prepared
+// again and every line scaled when whole or a size changed, else the lines
+// that the last RasterChangedScreen redrew (frame's firstLine to lastLine)
+// when changed. The output rows written in *first..*last (none when *first >
+// *last, and none for an empty area); true when the scale was prepared again.
+// The window and the web page draw each frame through it.
+bool ScaleChangedLines(const Picture& raster, const ShownFrame& frame, const DisplayArea& area, bool whole,
+                       bool changed, SharpScale* scale, Picture* scaled, int* first, int* last);
 // The whole picture scaled sharply to width x height.
 void ScaleSharp(const Picture& in, int width, int height, Picture* out);
 

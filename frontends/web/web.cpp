@@ -88,13 +88,8 @@ void WebFrontEnd::Present() {
   aspect_ = aspect;
   WebRaster(raster_.rgb.data(), raster_.width, raster_.height);
   DisplayArea area = PlaceDisplay(raster_.width, raster_.height, aspect, std::max(width, 1), std::max(height, 1));
-  if (area.width <= 0 || area.height <= 0) return;
-  bool reshaped = redraw || area.width != scale_.outWidth || area.height != scale_.outHeight ||
-                  raster_.width != scale_.inWidth || raster_.height != scale_.inHeight;
-  if (reshaped) PrepareSharpScale(raster_.width, raster_.height, area.width, area.height, &scale_);
   int first = 0, last = -1;
-  ScaleSharpRows(scale_, raster_, reshaped ? 0 : frame_.firstLine, reshaped ? raster_.height - 1 : frame_.lastLine,
-                 &scaled_, &first, &last);
+  ScaleChangedLines(raster_, frame_, area, redraw, changed, &scale_, &scaled_, &first, &last);
   if (first <= last) Draw(scaled_, first, last);
 }
 

@@ -288,22 +288,14 @@ void WindowFrontEnd::Present() {
   if (!changed && !redraw_) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  DisplayArea area = PlaceDisplay(raster_.width, raster_.height, options_.aspect, w, h);
-  bool reshaped = !texture_ || area.width != area_.width || area.height != area_.height ||
-                  raster_.width != scale_.inWidth || raster_.height != scale_.inHeight;
-  area_ = area;
-  if (reshaped && area.width > 0) {
+  area_ = PlaceDisplay(raster_.width, raster_.height, options_.aspect, w, h);
+  int first = 0, last = -1;
+  if (ScaleChangedLines(raster_, frame_, area_, !texture_, changed, &scale_, &scaled_, &first, &last)) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.width,
-                                 area.height);
-    PrepareSharpScale(raster_.width, raster_.height, area.width, area.height, &scale_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area_.width,
+                                 area_.height);
   }
-  if (texture_ && (reshaped || changed)) {
-    int first = 0, last = -1;
-    ScaleSharpRows(scale_, raster_, reshaped ? 0 : frame_.firstLine, reshaped ? raster_.height - 1 : frame_.lastLine,
-                   &scaled_, &first, &last);
-    Upload(first, last);
-  }
+  if (texture_) Upload(first, last);
   Draw();
   if (!shown_) {
     SDL_ShowWindow(window_);

@@ -102,7 +102,7 @@ bool IndexColours(const Picture& raster, std::vector<uint8_t>* pixels, std::vect
 }  // namespace
 
 bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, int rows,
-                         const TerminalAbilities& abilities, WriterState* state, std::string* out) {
+                         const TerminalAbilities& abilities, std::string* out) {
   if (protocol == PictureProtocol::HalfBlocks) return false;
   if (protocol == PictureProtocol::Sixel && (abilities.cellWidth <= 0 || abilities.cellHeight <= 0)) return false;
   Picture raster;
@@ -129,8 +129,6 @@ bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, i
   char move[24];
   int n = std::snprintf(move, sizeof move, "\x1b[%d;%dH", top + 1, left + 1);
   out->append(move, size_t(n)).append(image);
-  state->row = state->col = -1;
-  state->doubtful = false;
   return true;
 }
 

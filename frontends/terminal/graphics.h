@@ -47,7 +47,7 @@ void AppendPicture(PictureProtocol protocol, const uint8_t* pixels, const uint8_
 // the cell's size in pixels unknown (an image of a guessed size could
 // scroll the screen). The cursor's place is unknown afterwards.
 bool AppendScreenPicture(PictureProtocol protocol, Aspect aspect, int columns, int rows,
-                         const TerminalAbilities& abilities, WriterState* state, std::string* out);
+                         const TerminalAbilities& abilities, std::string* out);
 
 // Appends what takes a picture shown off the screen: the graphics protocol
 // deletes it, sixel's pixels go with the whole screen erased. Either way the

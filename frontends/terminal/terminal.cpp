@@ -340,9 +340,8 @@ void TerminalFrontEnd::Present() {
   // screen as one, scaled to fit; else the message.
   bool tooSmall = firstRow < 0 || next_.width < kTextColumns || next_.height < kTextRows - 1;
   std::string screenImage;
-  WriterState afterImage;
   bool screenPicture = tooSmall && !Monochrome() &&
-                       AppendScreenPicture(picture_, aspect_, columns_, rows_, abilities_, &afterImage, &screenImage);
+                       AppendScreenPicture(picture_, aspect_, columns_, rows_, abilities_, &screenImage);
   message_ = tooSmall && !screenPicture;
   if (screenPicture) {
     withPicture = true;
@@ -385,7 +384,7 @@ void TerminalFrontEnd::Present() {
   WriteFrame(last_, next_, changes_, cells, &writer_, &out_);
   if (screenPicture) {
     out_.append(screenImage);
-    writer_.row = afterImage.row, writer_.col = afterImage.col;  // unknown after the image
+    writer_.row = writer_.col = -1;  // the cursor's place is unknown after the image
     writer_.doubtful = false;
     pictureShown_ = true;
   } else if (withPicture) {

@@ -15,6 +15,12 @@ constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
 
 // The monotonic clock now.
 int64_t MonotonicNow();
+// Nanoseconds in whole milliseconds, rounded up (a wait of poll's unit that
+// does not end too soon).
+constexpr int64_t WholeMilliseconds(int64_t nanoseconds) {
+  return (nanoseconds + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
+}
+
 // A count of nanoseconds (a time of the clock, or a length) as a timespec.
 timespec ToTimespec(int64_t nanoseconds);
 // Sleeps on the clock itself until it reads deadline. True when the deadline

@@ -183,7 +183,7 @@ bool WriteWithin(int fd, const std::string& bytes, int64_t wait) {
     int64_t now = MonotonicNow();
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || now >= end) return false;
     pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, int((end - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond));
+    poll(&p, 1, int(WholeMilliseconds(end - now)));
   }
   return true;
 }
@@ -194,7 +194,7 @@ void DrainUntilCursorReport(int fd) {
   bool inReport = false;
   for (int64_t now = MonotonicNow(); now < end; now = MonotonicNow()) {
     pollfd p{fd, POLLIN, 0};
-    int ms = int((end - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+    int ms = int(WholeMilliseconds(end - now));
     if (poll(&p, 1, ms) <= 0 || !(p.revents & POLLIN)) return;
     char buf[256];
     ssize_t n = read(fd, buf, sizeof buf);

@@ -351,8 +351,7 @@ void WindowFrontEnd::WaitUntil(int64_t deadline, bool forInput) {
     if (wake == kForever) {
       if (SDL_WaitEvent(&event)) delivered = HandleEvent(event) || delivered;
     } else if (remaining > tail) {
-      int64_t ms = std::min<int64_t>((remaining - tail + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond,
-                                     INT_MAX);
+      int64_t ms = std::min<int64_t>(WholeMilliseconds(remaining - tail), INT_MAX);
       if (SDL_WaitEventTimeout(&event, int(ms))) delivered = HandleEvent(event) || delivered;
     } else {
       SDL_PumpEvents();  // keys struck during a run of short pauses still arrive

@@ -28,11 +28,6 @@ constexpr size_t kChunk = 4096;  // bytes asked for by each read, as the viewer'
 
 std::string gFolder, gArchive;  // a private folder and the archive in it
 
-void RemoveFolder() {
-  unlink(gArchive.c_str());
-  rmdir(gFolder.c_str());
-}
-
 // The next chunk of the member open at handle into *bytes; false at its end
 // or when the read failed.
 bool ReadChunk(int handle, std::string* bytes) {
@@ -66,12 +61,8 @@ bool ReadAlone(const char* name, std::string* bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/archive_fuzz.XXXXXX";
-  REQUIRE(mkdtemp(pattern.data()) != nullptr);
-  gFolder = pattern;
+  gFolder = MakeFuzzFolder("archive_fuzz", {"issue.arc"});
   gArchive = gFolder + "/issue.arc";
-  std::atexit(RemoveFolder);
   return 0;
 }
 

@@ -123,12 +123,6 @@ class CheckingFrontEnd : public TestFrontEnd {
 
 std::string gFolder, gFirst, gSecond;  // a private folder and the two articles in it
 
-void RemoveFolder() {
-  unlink(gFirst.c_str());
-  unlink(gSecond.c_str());
-  rmdir(gFolder.c_str());
-}
-
 void WriteFile(const std::string& name, const std::string& bytes) {
   FILE* f = std::fopen(name.c_str(), "wb");
   REQUIRE(f != nullptr);
@@ -158,13 +152,9 @@ bool Show(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/article_fuzz.XXXXXX";
-  REQUIRE(mkdtemp(pattern.data()) != nullptr);
-  gFolder = pattern;
+  gFolder = MakeFuzzFolder("article_fuzz", {"article.txt", "second.txt"});
   gFirst = gFolder + "/article.txt";
   gSecond = gFolder + "/second.txt";
-  std::atexit(RemoveFolder);
   return 0;
 }
 

@@ -1,11 +1,17 @@
 // What every fuzz target shares: the check that stops the run on a broken
-// rule, and the keystroke words the key table can give.
+// rule, a private folder for its files, and the keystroke words the key
+// table can give.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tables/keys.h"
 
@@ -17,6 +23,23 @@
       std::abort(); \
     } \
   } while (0)
+
+// A private folder under TMPDIR (else /tmp) for the target's files of these
+// names, removed with them when the run ends; its path.
+inline std::string MakeFuzzFolder(const char* target, std::initializer_list<const char*> files) {
+  static std::string folder;
+  static std::vector<std::string> paths;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + target + ".XXXXXX";
+  REQUIRE(mkdtemp(pattern.data()) != nullptr);
+  folder = pattern;
+  for (const char* name : files) paths.push_back(folder + "/" + name);
+  std::atexit([] {
+    for (const std::string& path : paths) unlink(path.c_str());
+    rmdir(folder.c_str());
+  });
+  return folder;
+}
 
 // Every keystroke word the key table can give, for any key and modifiers.
 inline const std::set<uint16_t>& TableKeystrokes() {

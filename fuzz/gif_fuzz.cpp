@@ -170,20 +170,11 @@ NO_COVERAGE void CheckScreenMemory(const Arguments& a) {
 
 std::string gFolder, gName;
 
-void RemoveFolder() {
-  unlink(gName.c_str());
-  rmdir(gFolder.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gif_fuzz.XXXXXX";
-  REQUIRE(mkdtemp(pattern.data()) != nullptr);
-  gFolder = pattern;
+  gFolder = MakeFuzzFolder("gif_fuzz", {"news.gif"});
   gName = gFolder + "/news.gif";
-  std::atexit(RemoveFolder);
   PcReset();
   MakePatterns();
   return 0;

@@ -9,6 +9,7 @@
 // first; the bits above them are the next data bytes or 0.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -120,13 +121,22 @@ struct FastReader {
     position += width;
     return code;
   }
-  // An entry has just been made for the next free code: it moves on, and
-  // the width grows once the next free code needs one bit more, up to 12.
-  void Made() {
-    if (++nextFree == limit && width < unsigned(kMaxCodeWidth)) {
+  // Entries have been made up to the next free code: the width grows once
+  // the next free code needs one bit more, up to 12.
+  void Grow() {
+    if (nextFree == limit && width < unsigned(kMaxCodeWidth)) {
       ++width;
       limit <<= 1;
     }
+  }
+  // How many codes may be read from here at this width, each with four
+  // bytes of the sub-block at its byte.
+  unsigned Room() const { return position > lastPosition ? 0 : unsigned((lastPosition - position) / width) + 1; }
+  // The same, and no more than take the next free code to upTo or to the
+  // width's growth, when every code makes an entry: a run of codes that
+  // needs no test but its count.
+  unsigned Run(unsigned upTo) const {
+    return nextFree >= upTo ? 0 : std::min(Room(), std::min(upTo, limit) - nextFree);
   }
   // The reader at the byte after the next bit's, the bits left of the one
   // before pending.

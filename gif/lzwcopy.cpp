@@ -114,10 +114,9 @@ inline void CopyString(uint8_t* out, unsigned code, unsigned length, const CopyT
   t.firstPixels[code] = uint8_t(p.first);
 }
 
-// The same for the next free code, which moves on (Free: a FreeCode or a
-// FastReader). Nothing once the table is full.
-template <class Free>
-[[gnu::always_inline]] inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, Free& free) {
+// The same for the next free code, which moves on. Nothing once the table
+// is full.
+inline void MakeCopyEntry(CopyTable& t, const Previous& p, unsigned first, FreeCode free) {
   if (free.nextFree >= unsigned(kMaxCodes)) return;
   SetCopyEntry(t, free.nextFree, p, first);
   free.Made();
@@ -139,41 +138,63 @@ inline Previous CopyPrevious(const CopyTable& t, unsigned code) {
   return Previous{code, length, first};
 }
 
-// Like the line buffer's FastCodes: it decodes codes for as long as the
-// sub-block holds four more bytes and each code's string ends inside the
-// rows gathered, short of their end. Returns true when it read a code that
-// it leaves to the code loop (a clear, end or bad code, a string that
-// reaches the end of the rows gathered), false when it stopped before
-// reading one.
+// One run of codes in CopyCodes: n codes at one width, each making an entry
+// for a next free code below 4096 (kFull: the table is full and they make
+// none). Returns true at a code that it leaves to the code loop, which is
+// in code.
+template <bool kFull>
+[[gnu::always_inline]] inline bool RunCopies(FastReader& f, unsigned n, uint8_t*& out, Previous& previous,
+                                             unsigned& code, CopyTable& t, const uint8_t* stop) {
+  unsigned nextFree = f.nextFree;
+  uint8_t* at = out;
+  Previous p = previous;
+  bool leftOver = false;
+  do {
+    code = f.Take();
+    if (!kFull && code > nextFree) {
+      leftOver = true;
+      break;
+    }
+    const Previous now = CopyCode(t, p, code, nextFree);
+    // The room is at least 1 (the invariant); a length of 0 fails the test.
+    if (size_t(now.length) - 1 >= size_t(stop - at) - 1) {
+      leftOver = true;
+      break;
+    }
+    if (!kFull) SetCopyEntry(t, nextFree++, p, now.first);
+    if (now.length <= kCopy) std::memcpy(at, t.lastPixels[code], kCopy);
+    else CopyString(at, code, now.length, t);
+    at += now.length;
+    p = now;
+  } while (--n != 0);
+  f.nextFree = nextFree;
+  out = at;
+  previous = p;
+  return leftOver;
+}
+
+// Like the line buffer's FastCodes: it decodes codes, in runs at one width
+// (RunCopies), for as long as the sub-block holds four more bytes and each
+// code's string ends inside the rows gathered, short of their end. Returns
+// true when it read a code that it leaves to the code loop (a clear, end or
+// bad code, a string that reaches the end of the rows gathered), false when
+// it stopped before reading one.
 [[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode, CopyTable& t,
                                  const uint8_t* stop) {
   if (!FastReader::Ready(c)) return false;
   FastReader f(c);
-  uint8_t* out = position;
-  Previous p = previous;
   bool leftOver = false;
   unsigned code = 0;
-  while (f.More()) {
-    code = f.Take();
-    if (code > f.nextFree) {
-      leftOver = true;
-      break;
-    }
-    const Previous now = CopyCode(t, p, code, f.nextFree);
-    // The room is at least 1 (the invariant); a length of 0 fails the test.
-    if (size_t(now.length) - 1 >= size_t(stop - out) - 1) {
-      leftOver = true;
-      break;
-    }
-    MakeCopyEntry(t, p, now.first, f);
-    if (now.length <= kCopy) std::memcpy(out, t.lastPixels[code], kCopy);
-    else CopyString(out, code, now.length, t);
-    out += now.length;
-    p = now;
+  for (;;) {
+    const bool full = f.nextFree == unsigned(kMaxCodes);
+    const unsigned n = full ? f.Room() : f.Run(unsigned(kMaxCodes));
+    if (n == 0) break;
+    leftOver = full ? RunCopies<true>(f, n, position, previous, code, t, stop)
+                    : RunCopies<false>(f, n, position, previous, code, t, stop);
+    f.Grow();
+    if (leftOver) break;
   }
   f.Back(c);
-  position = out;
-  previous = p;
   *leftCode = code;
   return leftOver;
 }

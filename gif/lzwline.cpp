@@ -29,53 +29,78 @@ namespace gif {
 
 namespace {
 
-// A routine of its own so that its values stay in registers: it decodes
-// codes for as long as the sub-block holds four more bytes and each code is
-// an ordinary one whose string's length is known and ends short of stop,
-// the end of the rows gathered. Returns true when it read a code that it
-// leaves to the code loop (a clear, end or bad code, a long string, the
-// end of the rows gathered), false when it stopped before reading one (the
-// sub-block's end is near, or the next free code has reached stopAt, where
-// the code loop asks whether to hand the table over).
-[[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
-                                 const uint8_t* stop, unsigned stopAt) {
-  if (!FastReader::Ready(c)) return false;
+// One run of codes in FastCodes: n codes at one width, each making an entry
+// for a next free code below 4095 (kFull: the table is full and they make
+// none). Returns true at a code that it leaves to the code loop, which is
+// in code, with n the codes of the run not yet read.
+template <bool kFull>
+[[gnu::always_inline]] inline bool RunCodes(FastReader& f, unsigned& n, uint8_t*& linePos, unsigned& code,
+                                            uint8_t* suffix, const uint8_t* stop) {
   uint8_t* const prefix = suffix + kSuffixBytes;
-  FastReader f(c);
-  uint8_t* linePos = linePosition;
+  unsigned nextFree = f.nextFree;
+  uint8_t* at = linePos;
   bool leftOver = false;
-  unsigned code = 0;
-  while (f.More() && f.nextFree < stopAt) {
+  do {
     code = f.Take();
-    if (code > f.nextFree) {
+    if (!kFull && code > nextFree) {
       leftOver = true;
       break;
     }
     const unsigned p0 = Entry(prefix, code), s0 = Entry(suffix, code);
     const unsigned count = s0 >> 8;
-    const size_t room = size_t(stop - linePos);
+    const size_t room = size_t(stop - at);
     unsigned first;
     if (count - 1 <= 1 && room > 2) {
       // One or two pixels: the prefix code's and the last, as the entries
       // give them; for one the second byte lies inside the rows gathered,
       // where the pixels that follow overwrite it.
       first = p0 & 0xFF;
-      linePos[0] = uint8_t(first);
-      linePos[1] = uint8_t(s0);
-      linePos += count;
-      AddEntry<true>(suffix, prefix, code, first, count, f);
+      at[0] = uint8_t(first);
+      at[1] = uint8_t(s0);
+      at += count;
+      if (!kFull) AddEntryWithRoom<true>(suffix, prefix, code, first, count, nextFree++);
     } else {
       if (count - 1 >= kUnknownLength - 1 || count >= room) {  // a length of 0: the clear or end code
         leftOver = true;
         break;
       }
-      first = WriteStringAt(linePos, count, code, suffix, prefix);
-      linePos += count;
-      AddEntry(suffix, prefix, code, first, count, f);
+      first = WriteStringAt(at, count, code, suffix, prefix);
+      at += count;
+      if (!kFull) AddEntryWithRoom(suffix, prefix, code, first, count, nextFree++);
     }
+  } while (--n != 0);
+  f.nextFree = nextFree;
+  linePos = at;
+  return leftOver;
+}
+
+// A routine of its own so that its values stay in registers: it decodes
+// codes for as long as the sub-block holds four more bytes and each code is
+// an ordinary one whose string's length is known and ends short of stop,
+// the end of the rows gathered. The codes go in runs at one width (RunCodes),
+// so that each needs no test of the sub-block's end, the width's growth or
+// the table's fullness. Returns true when it read a code that it leaves to
+// the code loop (a clear, end or bad code, a long string, the end of the
+// rows gathered), false when it stopped before reading one (the sub-block's
+// end is near, the next free code is 4095, whose entry has no room for the
+// one after it, or the next free code has reached stopAt, where the code
+// loop asks whether to hand the table over).
+[[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
+                                 const uint8_t* stop, unsigned stopAt) {
+  if (!FastReader::Ready(c)) return false;
+  FastReader f(c);
+  bool leftOver = false;
+  unsigned code = 0;
+  for (;;) {
+    const bool full = f.nextFree == unsigned(kMaxCodes);
+    unsigned n = full ? (f.nextFree < stopAt ? f.Room() : 0) : f.Run(std::min(stopAt, unsigned(kMaxCodes) - 1));
+    if (n == 0) break;
+    leftOver = full ? RunCodes<true>(f, n, linePosition, code, suffix, stop)
+                    : RunCodes<false>(f, n, linePosition, code, suffix, stop);
+    f.Grow();
+    if (leftOver) break;
   }
   f.Back(c);
-  linePosition = linePos;
   *leftCode = code;
   return leftOver;
 }

@@ -50,7 +50,7 @@ inline void SetRootEntries(uint8_t* suffix, uint8_t* prefix, unsigned clearCode)
 // The next free code and the code width as the code loop holds them. An
 // entry has just been made for the next free code: it moves on, and the
 // width grows once the next free code needs one bit more, up to 12 bits, as
-// the fast routines' reader moves its own (FastReader::Made).
+// the fast routines' reader grows its own (FastReader::Grow).
 struct FreeCode {
   unsigned& nextFree;
   unsigned& width;
@@ -59,21 +59,28 @@ struct FreeCode {
   }
 };
 
+// Pre: nextFree is below 4095, so that the entry after it has room. The
+// entry for nextFree completed with first and the one after it begun with
+// code; moving the next free code on is left to the caller.
+template <bool kShort = false>
+[[gnu::always_inline]] inline void AddEntryWithRoom(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
+                                                    unsigned count, unsigned nextFree) {
+  suffix[2 * nextFree + kLowByte] = uint8_t(first);
+  SetEntry(prefix, nextFree + 1, uint16_t(code));
+  // A string of one or two pixels (kShort) makes one of two or three,
+  // whose length needs no cap.
+  SetEntry(suffix, nextFree + 1, kShort ? uint16_t((first & 0xFF) | (count + 1) << 8) : SuffixEntry(first, count + 1));
+}
+
 // After code's string (count pixels, beginning with first) was written: the
 // entry for the next free code completed with first, and the entry after it
 // begun with code (none when that fills the table). Nothing once the table
-// is full. Free is a FreeCode or a FastReader.
-template <bool kShort = false, class Free>
-[[gnu::always_inline]] inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first,
-                                            unsigned count, Free& free) {
+// is full.
+inline void AddEntry(uint8_t* suffix, uint8_t* prefix, unsigned code, unsigned first, unsigned count, FreeCode free) {
   unsigned& nextFree = free.nextFree;
   if (nextFree < unsigned(kMaxCodes) - 1) [[likely]] {
-    suffix[2 * nextFree + kLowByte] = uint8_t(first);
+    AddEntryWithRoom(suffix, prefix, code, first, count, nextFree);
     free.Made();
-    SetEntry(prefix, nextFree, uint16_t(code));
-    // A string of one or two pixels (kShort) makes one of two or three,
-    // whose length needs no cap.
-    SetEntry(suffix, nextFree, kShort ? uint16_t((first & 0xFF) | (count + 1) << 8) : SuffixEntry(first, count + 1));
   } else if (nextFree == unsigned(kMaxCodes) - 1) {
     suffix[2 * nextFree + kLowByte] = uint8_t(first);
     free.Made();

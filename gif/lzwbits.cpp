@@ -2,6 +2,7 @@
 #include "gif/lzwbits.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gif/gif.h"
 #include "gif/gifreader.h"
@@ -54,6 +55,24 @@ int NextSubBlock(GifCall& g, CodeReader* r) {
     if (code != 0) return code;
     if (r->left > 0) return 0;
   }
+}
+
+void JoinNextSubBlock(GifCall& g, CodeReader& r) {
+  GifState& s = *g.state;
+  uint8_t* const end = g.readBuffer + s.readPosition;  // the next length byte, if it follows the sub-block
+  if (s.shortBlock || s.dataEnded || s.bytesLeft == 0 || r.at + r.left != end) return;
+  const unsigned length = *end;
+  const size_t kept = (r.pending + 7) / 8;  // the bytes taken that hold the pending bits
+  if (length == 0 || s.bytesLeft < 1 + length || kReadBytes - (s.readPosition + 1u) <= size_t(kRefillRoom) ||
+      kept > size_t(r.at - r.begin))
+    return;
+  uint8_t* const from = end - r.left - kept;
+  std::memmove(from + 1, from, kept + r.left);
+  r.begin = from + 1;
+  ++r.at;
+  r.left += length;
+  s.readPosition = uint16_t(s.readPosition + 1 + length);
+  s.bytesLeft = uint16_t(s.bytesLeft - 1 - length);
 }
 
 int FinishCodes(GifCall& g, unsigned nextFree, const CodeReader& r, int result) {

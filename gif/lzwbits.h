@@ -58,6 +58,16 @@ int StartCodes(GifCall& g, CodeReader* r);
 // kGifDataEnded when the file ends first.
 int NextSubBlock(GifCall& g, CodeReader* r);
 
+// Near the current sub-block's end (fewer than four of its bytes left),
+// when the next one follows it whole in the read buffer and beginning it
+// would not refill the buffer: its length byte taken, and the current one's
+// bytes not yet taken, with those that hold the pending bits, moved one byte
+// on over the length byte, so that the two are read as one and the fast
+// routines run on across them. The read buffer and the reader are then as
+// NextSubBlock would leave them, but for bytes already taken. Otherwise
+// nothing: the sub-block's end is read as ever.
+void JoinNextSubBlock(GifCall& g, CodeReader& r);
+
 // Eight data bytes, the first lowest.
 inline uint64_t Load64(const uint8_t* at) {
   uint64_t v;

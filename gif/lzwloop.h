@@ -79,6 +79,7 @@ int CodeLoop(GifCall& g, Takeover& from, Way& way) {
       return kCopyingNow;
     }
     unsigned code = 0;
+    if (c.r.left < 4) JoinNextSubBlock(g, c.r);
     if (afresh || !way.Fast(c, &code)) {
       int result = ReadCode(g, c.r, c.width, &code);
       if (result != 0) return way.Finish(g, c.nextFree, c.r, result);

@@ -764,4 +764,45 @@ TEST(GifLzw, EveryWayStopsAtTheWindowsBottomBeforeTheDataEnds) {
   }
 }
 
+// A file that ends inside the image data, cut at sub-block ends and next to
+// them (where the decoder reads two sub-blocks as one), also where earlier
+// data still lies in the read buffer beyond the cut: in every way, each row
+// is the picture's or left as it was, the picture's rows come first, and
+// the call fails with -1 for the data's end.
+TEST(GifLzw, AFileCutNearASubBlocksEndShowsOnlyTheRowsItHolds) {
+  const int w = 320, h = 60;
+  GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
+  p.pixels = NoisePixels(size_t(w) * h, 17);
+  const std::string whole = WriteGif(p);
+  const size_t dataAt = 13 + 768 + 10 + 1;  // the first sub-block's length byte
+  ASSERT_EQ(whole[dataAt - 1], 8);
+  ASSERT_GT(whole.size(), 16384u);
+  std::vector<size_t> cuts;
+  size_t block = 0;
+  for (size_t at = dataAt; uint8_t(whole[at]) != 0; at += 1 + uint8_t(whole[at]), ++block)
+    if (block % 5 == 1)
+      for (size_t before : {0, 1, 2, 5}) cuts.push_back(at - before);
+  ASSERT_GT(cuts.size(), 40u);
+  const ShowArgs a = ScreenFor(w, false);
+  for (gif::LzwWay way : {gif::kChosenWay, gif::kInTheLine, gif::kCopying}) {
+    for (size_t cut : cuts) {
+      const std::string what = "way " + std::to_string(int(way)) + " cut at " + std::to_string(cut);
+      Outcome o = ShowOnPattern(whole.substr(0, cut), a, way);
+      gif::ForceLzwWay(gif::kChosenWay);
+      EXPECT_EQ(o.shown.result, -1) << what;
+      EXPECT_EQ(o.shown.error, kGifDataEnded) << what;
+      bool shown = true;
+      for (int y = 0; y < h; ++y) {
+        const size_t row = size_t(y) * a.pitch;
+        const bool picture = std::equal(p.pixels.begin() + y * w, p.pixels.begin() + (y + 1) * w, &o.memory[row]);
+        bool untouched = true;
+        for (size_t x = 0; x < size_t(w); ++x) untouched = untouched && o.memory[row + x] == uint8_t((row + x) * 7 + 3);
+        ASSERT_TRUE(picture || untouched) << what << ": row " << y;
+        ASSERT_TRUE(shown || !picture) << what << ": row " << y << " after one left as it was";
+        shown = picture;
+      }
+    }
+  }
+}
+
 }  // namespace

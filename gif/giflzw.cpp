@@ -9,7 +9,10 @@
 // - by copying (lzwcopy.cpp): each string copied from the copy table up to
 //   eight pixels at a time into a line of its own, the quicker way for
 //   longer ones.
-// The image begins in the line buffer's way. It hands a table over to
+// The image begins by copying when the whole file lies in the read buffer
+// and the data left there is too short for strings of fewer than 2 pixels
+// a code on average (lzwloop.h); else in the line buffer's way. That way
+// hands a table over to
 // copying inside it when the table's first codes are long (lzwloop.h: 2
 // pixels a code or more, asked at its 16th code and every 256 after), and
 // at each clear code the table just ended decides the next one's way by its
@@ -32,6 +35,16 @@ constexpr int kSmallestCodeSize = 2;
 constexpr int kLargestCodeSize = 11;  // above it the first codes lie beyond the 4096-entry tables
 
 LzwWay forcedWay = kChosenWay;  // the tests' choice of one way for every table
+
+// Whether the image's strings average 2 pixels a code or more whatever its
+// codes' widths: the file ended within the read buffer (a read of it fell
+// short), and the data left there holds too few codes of the first width
+// for shorter strings.
+bool LongAhead(const GifCall& g) {
+  const GifState& s = *g.state;
+  if (size_t(s.readPosition) + s.bytesLeft >= kReadBytes) return false;
+  return LongEarly(size_t(s.imageWidth) * s.imageHeight, 8u * s.bytesLeft / s.startWidth);
+}
 
 }  // namespace
 
@@ -58,7 +71,7 @@ int DecodeImageData(GifCall& g) {
   result = StartCodes(g, &from.c.r);
   if (result != 0) return result;
   from.afresh = true;
-  LzwWay way = forcedWay == kChosenWay ? kInTheLine : forcedWay;
+  LzwWay way = forcedWay != kChosenWay ? forcedWay : LongAhead(g) ? kCopying : kInTheLine;
   for (;;) {
     result = way == kCopying ? DecodeByCopying(g, from) : DecodeInTheLine(g, from);
     if (result == kCopyingNow) way = kCopying;

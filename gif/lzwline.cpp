@@ -18,6 +18,7 @@
 // short of their end, so that the last row the decoder may finish is never
 // among the rows finished and not yet placed.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gif/gifrows.h"
@@ -28,6 +29,13 @@
 namespace gif {
 
 namespace {
+
+// The low 8 bits of a and then of b, in one store.
+inline void PutTwo(uint8_t* at, unsigned a, unsigned b) {
+  uint16_t two = uint16_t((a & 0xFF) | b << 8);
+  if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
+  std::memcpy(at, &two, 2);
+}
 
 // One run of codes in FastCodes: n codes at one width, each making an entry
 // for a next free code below 4095 (kFull: the table is full and they make
@@ -55,8 +63,7 @@ template <bool kFull>
       // give them; for one the second byte lies inside the rows gathered,
       // where the pixels that follow overwrite it.
       first = p0 & 0xFF;
-      at[0] = uint8_t(first);
-      at[1] = uint8_t(s0);
+      PutTwo(at, first, s0);
       at += count;
       if (!kFull) AddEntryWithRoom<true>(suffix, prefix, code, first, count, nextFree++);
     } else {

@@ -164,6 +164,33 @@ struct FastReader {
 // one by one above the pending bits, the sub-block count tested per byte and
 // the next sub-block begun when it runs out. Returns 0 or what ended the
 // image data.
+// The fast routines' reader: codes read in runs at one width (Run), each
+// run by runCodes(f, n, full, code), which reads n codes, or fewer when it
+// returns true at a code it leaves to the code loop (in code); full: the
+// table is full, so its codes make no entries. A run's entries take the next
+// free code up to lastFree at the most, and none begins at stopAt or later.
+// Returns runCodes's last answer, false when no run was read; the code left,
+// if any, in *leftCode and the reader after the codes read in c.
+template <class RunCodes>
+[[gnu::always_inline]] inline bool ReadInRuns(Codes& c, unsigned* leftCode, unsigned stopAt, unsigned lastFree,
+                                              RunCodes runCodes) {
+  if (!FastReader::Ready(c)) return false;
+  FastReader f(c);
+  bool leftOver = false;
+  unsigned code = 0;
+  for (;;) {
+    const bool full = f.nextFree == unsigned(kMaxCodes);
+    const unsigned n = full ? (f.nextFree < stopAt ? f.Room() : 0) : f.Run(std::min(stopAt, lastFree));
+    if (n == 0) break;
+    leftOver = runCodes(f, n, full, code);
+    f.Grow();
+    if (leftOver) break;
+  }
+  f.Back(c);
+  *leftCode = code;
+  return leftOver;
+}
+
 inline int ReadCode(GifCall& g, CodeReader& r, unsigned width, unsigned* code) {
   if (r.left >= 8) {
     const uint8_t* const from = r.at;

@@ -181,22 +181,10 @@ template <bool kFull>
 // it stopped before reading one.
 [[gnu::noinline]] bool CopyCodes(Codes& c, uint8_t*& position, Previous& previous, unsigned* leftCode, CopyTable& t,
                                  const uint8_t* stop) {
-  if (!FastReader::Ready(c)) return false;
-  FastReader f(c);
-  bool leftOver = false;
-  unsigned code = 0;
-  for (;;) {
-    const bool full = f.nextFree == unsigned(kMaxCodes);
-    const unsigned n = full ? f.Room() : f.Run(unsigned(kMaxCodes));
-    if (n == 0) break;
-    leftOver = full ? RunCopies<true>(f, n, position, previous, code, t, stop)
-                    : RunCopies<false>(f, n, position, previous, code, t, stop);
-    f.Grow();
-    if (leftOver) break;
-  }
-  f.Back(c);
-  *leftCode = code;
-  return leftOver;
+  return ReadInRuns(c, leftCode, ~0u, unsigned(kMaxCodes), [&](FastReader& f, unsigned n, bool full, unsigned& code) {
+    return full ? RunCopies<true>(f, n, position, previous, code, t, stop)
+                : RunCopies<false>(f, n, position, previous, code, t, stop);
+  });
 }
 
 // The way, for the code loop (lzwloop.h).

@@ -94,22 +94,11 @@ template <bool kFull>
 // loop asks whether to hand the table over).
 [[gnu::noinline]] bool FastCodes(Codes& c, uint8_t*& linePosition, unsigned* leftCode, uint8_t* suffix,
                                  const uint8_t* stop, unsigned stopAt) {
-  if (!FastReader::Ready(c)) return false;
-  FastReader f(c);
-  bool leftOver = false;
-  unsigned code = 0;
-  for (;;) {
-    const bool full = f.nextFree == unsigned(kMaxCodes);
-    unsigned n = full ? (f.nextFree < stopAt ? f.Room() : 0) : f.Run(std::min(stopAt, unsigned(kMaxCodes) - 1));
-    if (n == 0) break;
-    leftOver = full ? RunCodes<true>(f, n, linePosition, code, suffix, stop)
-                    : RunCodes<false>(f, n, linePosition, code, suffix, stop);
-    f.Grow();
-    if (leftOver) break;
-  }
-  f.Back(c);
-  *leftCode = code;
-  return leftOver;
+  return ReadInRuns(c, leftCode, stopAt, unsigned(kMaxCodes) - 1,
+                    [&](FastReader& f, unsigned n, bool full, unsigned& code) {
+                      return full ? RunCodes<true>(f, n, linePosition, code, suffix, stop)
+                                  : RunCodes<false>(f, n, linePosition, code, suffix, stop);
+                    });
 }
 
 // The way, for the code loop (lzwloop.h).

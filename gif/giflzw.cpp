@@ -12,12 +12,11 @@
 // The image begins by copying when the whole file lies in the read buffer
 // and the data left there is too short for strings of fewer than 2 pixels
 // a code on average (lzwloop.h); else in the line buffer's way. That way
-// hands a table over to
-// copying inside it when the table's first codes are long (lzwloop.h: 2
-// pixels a code or more, asked at its 16th code and every 256 after), and
-// at each clear code the table just ended decides the next one's way by its
-// strings' average length: copying hands over below 1.5 pixels a code, the
-// line buffer's way at 1.5 and more.
+// hands a table over to copying inside it when the table's first codes are
+// long (lzwloop.h: 2 pixels a code or more, asked at its 16th code and
+// every 256 after), and at each clear code the table just ended decides the
+// next one's way by its strings' average length: copying hands over below
+// 1.5 pixels a code, the line buffer's way at 1.5 and more.
 #include "gif/giflzw.h"
 
 #include "gif/gif.h"

@@ -1,10 +1,11 @@
 // The LZW decoder's bit reader: codes packed least significant bit first
 // into the image's data sub-blocks, taken from the read buffer.
 //
-// Invariant: the image-data refill has put the whole current sub-block into
-// the read buffer, so the bytes from at to at + left are there; the read
-// position is tested once per sub-block, the sub-block count per byte, or
-// once per eight bytes while eight more lie in the sub-block. Between codes
+// Invariant: the image-data refill has put the whole current sub-block (or
+// two read as one, JoinNextSubBlock) into the read buffer, so the bytes
+// from at to at + left are there; the read position is tested once per
+// sub-block, the sub-block count per byte, or once per eight bytes while
+// eight more lie in the sub-block. Between codes
 // the pending bits are the bits of the bytes taken but not yet used, lowest
 // first; the bits above them are the next data bytes or 0.
 #pragma once
@@ -30,7 +31,7 @@ struct CodeReader {
   unsigned pending;      // how many of them: 0..63
   const uint8_t* at;     // next data byte of the current sub-block
   unsigned left;         // its data bytes not yet taken
-  const uint8_t* begin;  // its first data byte
+  const uint8_t* begin;  // its first data byte (joined: the first of those moved)
 };
 
 // The code loop's hot values: the bit reader, the code width and the next

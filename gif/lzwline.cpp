@@ -40,9 +40,9 @@ inline void PutTwo(uint8_t* at, unsigned a, unsigned b) {
 // One run of codes in FastCodes: n codes at one width, each making an entry
 // for a next free code below 4095 (kFull: the table is full and they make
 // none). Returns true at a code that it leaves to the code loop, which is
-// in code, with n the codes of the run not yet read.
+// in code.
 template <bool kFull>
-[[gnu::always_inline]] inline bool RunCodes(FastReader& f, unsigned& n, uint8_t*& linePos, unsigned& code,
+[[gnu::always_inline]] inline bool RunCodes(FastReader& f, unsigned n, uint8_t*& linePos, unsigned& code,
                                             uint8_t* suffix, const uint8_t* stop) {
   uint8_t* const prefix = suffix + kSuffixBytes;
   unsigned nextFree = f.nextFree;

@@ -141,14 +141,27 @@ void ScaleSharpRows(const SharpScale& s, const Picture& in, int firstRow, int la
   }
 }
 
+namespace {
+
+// The scale prepared again for the raster and the display area when a size
+// differs from those it was prepared for, or always with again; true when
+// it was.
+bool ScaleFor(const Picture& raster, const DisplayArea& area, bool again, SharpScale* scale) {
+  if (!again && area.width == scale->outWidth && area.height == scale->outHeight && raster.width == scale->inWidth &&
+      raster.height == scale->inHeight)
+    return false;
+  PrepareSharpScale(raster.width, raster.height, area.width, area.height, scale);
+  return true;
+}
+
+}  // namespace
+
 bool ScaleChangedLines(const Picture& raster, const ShownFrame& frame, const DisplayArea& area, bool whole,
                        bool changed, SharpScale* scale, Picture* scaled, int* first, int* last) {
   *first = 0;
   *last = -1;
   if (area.width <= 0 || area.height <= 0) return false;
-  const bool reshaped = whole || area.width != scale->outWidth || area.height != scale->outHeight ||
-                        raster.width != scale->inWidth || raster.height != scale->inHeight;
-  if (reshaped) PrepareSharpScale(raster.width, raster.height, area.width, area.height, scale);
+  const bool reshaped = ScaleFor(raster, area, whole, scale);
   if (reshaped || changed)
     ScaleSharpRows(*scale, raster, reshaped ? 0 : frame.firstLine, reshaped ? raster.height - 1 : frame.lastLine,
                    scaled, first, last);
@@ -176,9 +189,7 @@ void DrawDisplay(const Picture& raster, Aspect aspect, int width, int height, Sh
   out->rgb.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 3, 0);
   DisplayArea area = PlaceDisplay(raster.width, raster.height, aspect, width, height);
   if (area.width <= 0) return;
-  if (scale->inWidth != raster.width || scale->inHeight != raster.height || scale->outWidth != area.width ||
-      scale->outHeight != area.height)
-    PrepareSharpScale(raster.width, raster.height, area.width, area.height, scale);
+  ScaleFor(raster, area, false, scale);
   int first = 0, last = 0;
   ScaleSharpRows(*scale, raster, 0, raster.height - 1, scaled, &first, &last);
   for (int y = 0; y < area.height; ++y)

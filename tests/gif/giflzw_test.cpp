@@ -329,14 +329,17 @@ std::string Padding(size_t total) {
   return Extension(0xFE, blocks);
 }
 
+// Where the minimum code size lies in a MakePicture file without blocks
+// before its image: after the header, the 256 colours and the descriptor.
+constexpr size_t kMinimumCodeSizeAt = 13 + 768 + 10;
+
 // The image data may begin anywhere in the first 8192 bytes, and sub-blocks
 // straddle every later refill of the read buffer.
 TEST(GifLzw, ReadsImageDataAcrossTheReadBuffersEnd) {
   GifPicture p = MakePicture(320, 200, [](int, int) { return 0; });
   p.pixels = NoisePixels(320 * 200, 5);
-  const size_t before = 13 + 768, descriptor = 10;
   for (size_t dataAt : {8192 - 769, 8192 - 768, 8192 - 255, 8192 - 254, 8192 - 100, 8192 - 2, 8192 - 1, 8192}) {
-    p.blocksBefore = Padding(dataAt - before - descriptor);
+    p.blocksBefore = Padding(dataAt - kMinimumCodeSizeAt);
     std::string bytes = WriteGif(p);
     ASSERT_EQ(bytes[dataAt], 8) << "the minimum code size lies at " << dataAt;
     StartGraphicsPc();
@@ -352,10 +355,12 @@ TEST(GifLzw, ReadsImageDataAcrossTheReadBuffersEnd) {
 // outside the window and the image's rows.
 
 // The screen memory in a pattern, so that a byte written where it must not
-// be shows.
+// be shows: PatternByte(i) at byte i.
+uint8_t PatternByte(size_t i) { return uint8_t(i * 7 + 3); }
+
 void FillScreenPattern() {
   uint8_t* m = PcGraphicsMemory();
-  for (size_t i = 0; i < kGraphicsBytes; ++i) m[i] = uint8_t(i * 7 + 3);
+  for (size_t i = 0; i < kGraphicsBytes; ++i) m[i] = PatternByte(i);
 }
 
 struct Outcome {
@@ -551,7 +556,7 @@ TEST(GifLzw, ARowLeftUnfinishedKeepsItsBytes) {
       EXPECT_EQ(o.shown.error, c.error) << what;
       ExpectRows(o, a, 5, {1, 2, 3, 1, 2, 2, 3, 3, 1, 1}, 2, what);
       for (size_t i = size_t(a.base) + 2 * a.pitch; i < kGraphicsBytes; ++i)
-        ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
+        ASSERT_EQ(o.memory[i], PatternByte(i)) << what << ": byte " << i;
     }
   }
 }
@@ -758,7 +763,7 @@ TEST(GifLzw, EveryWayStopsAtTheWindowsBottomBeforeTheDataEnds) {
         EXPECT_EQ(o.shown.error, 0) << what;
         ExpectRows(o, a, w, pixels, size_t(shown), what);
         for (size_t i = size_t(a.base) + size_t(shown) * a.pitch; i < kGraphicsBytes; ++i)
-          ASSERT_EQ(o.memory[i], uint8_t(i * 7 + 3)) << what << ": byte " << i;
+          ASSERT_EQ(o.memory[i], PatternByte(i)) << what << ": byte " << i;
       }
     }
   }
@@ -774,8 +779,8 @@ TEST(GifLzw, AFileCutNearASubBlocksEndShowsOnlyTheRowsItHolds) {
   GifPicture p = MakePicture(w, h, [](int, int) { return 0; });
   p.pixels = NoisePixels(size_t(w) * h, 17);
   const std::string whole = WriteGif(p);
-  const size_t dataAt = 13 + 768 + 10 + 1;  // the first sub-block's length byte
-  ASSERT_EQ(whole[dataAt - 1], 8);
+  const size_t dataAt = kMinimumCodeSizeAt + 1;  // the first sub-block's length byte
+  ASSERT_EQ(whole[kMinimumCodeSizeAt], 8);
   ASSERT_GT(whole.size(), 16384u);
   std::vector<size_t> cuts;
   size_t block = 0;
@@ -796,7 +801,7 @@ TEST(GifLzw, AFileCutNearASubBlocksEndShowsOnlyTheRowsItHolds) {
         const size_t row = size_t(y) * a.pitch;
         const bool picture = std::equal(p.pixels.begin() + y * w, p.pixels.begin() + (y + 1) * w, &o.memory[row]);
         bool untouched = true;
-        for (size_t x = 0; x < size_t(w); ++x) untouched = untouched && o.memory[row + x] == uint8_t((row + x) * 7 + 3);
+        for (size_t x = 0; x < size_t(w); ++x) untouched = untouched && o.memory[row + x] == PatternByte(row + x);
         ASSERT_TRUE(picture || untouched) << what << ": row " << y;
         ASSERT_TRUE(shown || !picture) << what << ": row " << y << " after one left as it was";
         shown = picture;

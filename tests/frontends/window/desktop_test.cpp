@@ -248,13 +248,13 @@ class DesktopTest : public ::testing::Test {
     if (!std::filesystem::exists(std::filesystem::path(BCNEWS_BINARY).parent_path() / "bcnews-window.so"))
       GTEST_SKIP() << "built without the window front-end";
     if (!desktop_.why().empty()) GTEST_SKIP() << desktop_.why();
+    // The window shows no text without a font: skipped here, since a skip
+    // in a helper the test calls would not end the test.
+    if (!VgaFontInstalled()) GTEST_SKIP() << "no VGA font is installed (Debian: fonts-pc)";
   }
-  // Starts the program; skips where no font lets it show text.
   void Start(const std::vector<std::string>& more = {}) {
     bool up = desktop_.Start(more);
-    std::string err = desktop_.Errors();
-    if (err.find("font") != std::string::npos) GTEST_SKIP() << "no VGA font: " << err;
-    ASSERT_TRUE(up) << "no window appeared: " << err;
+    ASSERT_TRUE(up) << "no window appeared: " << desktop_.Errors();
   }
   Desktop desktop_;
 };
